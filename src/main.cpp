@@ -1,0 +1,16 @@
+#include "ui/app/cairnboxapp.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
+    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
+    QApplication::setApplicationVersion(QStringLiteral(CAIRNBOX_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.cairnbox.Cairnbox"));
+
+    CairnboxApp app;
+    app.show();
+    return QApplication::exec();
+}
