@@ -1,0 +1,88 @@
+// Lists a whole bucket with the R2 client, page by page, and prints the key count and the time.
+//   bench_listing ENDPOINT BUCKET            list
+//   bench_listing ENDPOINT BUCKET --seed N   first create the bucket with N empty objects
+// ENDPOINT is a loopback S3 server such as http://127.0.0.1:9000 (moto).
+#include "core/net/httptransport.h"
+#include "core/s3/r2client.h"
+#include "core/s3/sigv4signer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const S3Credentials kCredentials{QStringLiteral("bench"), QStringLiteral("bench")};
+
+void put(const HttpTransport &transport, const QUrl &endpoint, const QString &path)
+{
+    const SigV4Signer signer(kCredentials, QStringLiteral("auto"), QStringLiteral("s3"));
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = (endpoint.toString() + SigV4Signer::encodePath(path)).toUtf8();
+    const HeaderMap headers =
+        signer.signedHeaders(QStringLiteral("PUT"), endpoint.authority(), path, {},
+                             {{QStringLiteral("Content-Type"), QStringLiteral("text/plain")}},
+                             SigV4Signer::sha256Hex({}), QDateTime::currentDateTimeUtc());
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
+    transport.perform(request, {});
+}
+
+void seed(const QUrl &endpoint, const QString &bucket, int count)
+{
+    HttpTransport transport;
+    put(transport, endpoint, QLatin1Char('/') + bucket);
+    std::atomic<int> next = 0;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w) {
+        workers.emplace_back([&] {
+            HttpTransport own;
+            for (int i = next++; i < count; i = next++) {
+                put(own, endpoint,
+                    QStringLiteral("/%1/dir-%2/key-%3").arg(bucket).arg(i % 10).arg(i, 6, 10,
+                                                                                     QLatin1Char('0')));
+            }
+        });
+    }
+    for (auto &worker : workers)
+        worker.join();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream out(stdout);
+    if (args.size() < 3) {
+        out << "usage: bench_listing ENDPOINT BUCKET [--seed N]\n";
+        return 2;
+    }
+    const QUrl endpoint(args[1]);
+    const QString bucket = args[2];
+    if (args.size() == 5 && args[3] == QLatin1String("--seed")) {
+        seed(endpoint, bucket, args[4].toInt());
+        return 0;
+    }
+
+    R2Client client(QStringLiteral("bench.r2.cloudflarestorage.com"), kCredentials,
+                    {endpoint, RetryTiming::system(), {}});
+    QElapsedTimer timer;
+    timer.start();
+    qint64 keys = 0;
+    std::optional<QString> token;
+    do {
+        const ObjectPage page = client.listObjects(bucket, {}, std::nullopt, token, 1000);
+        keys += page.objects.size();
+        token = page.isTruncated ? page.nextContinuationToken : std::nullopt;
+    } while (token);
+    out << keys << " keys in " << timer.elapsed() << " ms\n";
+    return 0;
+}

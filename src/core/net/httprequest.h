@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+// A byte range of a local file, streamed as a request body.
+struct FileRange
+{
+    QString path;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+// One HTTP request, exactly as it goes on the wire. The URL is already encoded text (it is sent
+// as signed, never re-normalised); headers are sent in order under the names given.
+struct HttpRequest
+{
+    QByteArray method;
+    QByteArray url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;                  // in-memory body (used when bodyFile is absent)
+    std::optional<FileRange> bodyFile; // streamed body
+    bool hasBody() const { return bodyFile.has_value() || !body.isEmpty(); }
+};
+
+// A complete reply. Header names are lower-cased; a repeated header keeps its last value.
+struct HttpResponse
+{
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body; // empty when the body went to a sink
+    QByteArray header(const QByteArray &lowerCaseName) const;
+};

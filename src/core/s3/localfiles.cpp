@@ -1,0 +1,223 @@
+#include "core/s3/localfiles.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLastNumber = 9998;
+constexpr qsizetype kCopyBufferSize = 1024 * 1024;
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString errorText(int error)
+{
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+[[noreturn]] void throwMoveError(int error, const QString &to)
+{
+    const QString name = lastComponent(to);
+    if (error == EEXIST) {
+        throw FileExistsError(QStringLiteral("The file “%1” couldn’t be moved because an item with "
+                                             "the same name already exists.")
+                                  .arg(name));
+    }
+    throw FileError(
+        QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, errorText(error)));
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now, so a late write error (full disk, network file system) is seen: 0 or errno.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// 0 or errno.
+int copyContents(int from, int to)
+{
+    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(to, buffer.constData() + written, got - written);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return errno;
+            written += put;
+        }
+    }
+}
+
+// For a target on another file system, or one without hard links: the target is created
+// exclusively, so an existing item is never opened, and it is removed again if anything fails.
+// 0 or errno; a source that is not a regular file gives `reason`, the error that led here.
+int copyThenRemove(const QByteArray &from, const QByteArray &to, int reason)
+{
+    FileDescriptor source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
+        return errno;
+    struct stat info = {};
+    if (::fstat(source.get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return reason;
+    FileDescriptor target(
+        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+    if (target.get() < 0)
+        return errno;
+    int error = copyContents(source.get(), target.get());
+    const int closeError = target.close();
+    if (error == 0)
+        error = closeError;
+    if (error == 0 && ::unlink(from.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(to.constData());
+    return error;
+}
+
+// For a file system without RENAME_NOREPLACE: link() fails on an existing target. 0 or errno.
+int linkThenUnlink(const QByteArray &from, const QByteArray &to)
+{
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    if (::unlink(from.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        return error;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace LocalFiles {
+
+std::optional<QString> safeRelativePath(const QString &key)
+{
+    QStringList pieces;
+    for (const QString &piece : key.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece != QLatin1String(".") && piece != QLatin1String(".."))
+            pieces.append(piece);
+    }
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.join(QLatin1Char('/'));
+}
+
+std::optional<QString> destination(const QString &folder, const QString &key)
+{
+    const std::optional<QString> relative = safeRelativePath(key);
+    if (!relative || folder.isEmpty())
+        return std::nullopt;
+    const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + *relative);
+    QString inside = QDir::cleanPath(folder);
+    if (!inside.endsWith(QLatin1Char('/')))
+        inside += QLatin1Char('/');
+    if (!candidate.startsWith(inside))
+        return std::nullopt;
+    return candidate;
+}
+
+QString moveKeepingBoth(const QString &from, const QString &to)
+{
+    return moveKeepingBoth(from, to, moveNoReplace);
+}
+
+QString moveKeepingBoth(const QString &from, const QString &to, const MoveFunction &move)
+{
+    // Whether a name is taken is decided by the move's own refusal, never by a separate check.
+    try {
+        move(from, to);
+        return to;
+    } catch (const FileExistsError &) {
+    }
+    const qsizetype slash = to.lastIndexOf(QLatin1Char('/'));
+    const QString folder = to.left(slash + 1);
+    const QString name = to.mid(slash + 1);
+    for (int number = 2; number < kLastNumber; ++number) {
+        const QString candidate = folder + alternativeName(name, number);
+        try {
+            move(from, candidate);
+            return candidate;
+        } catch (const FileExistsError &) {
+        }
+    }
+    const QString last = folder + alternativeName(name, kLastNumber);
+    move(from, last);
+    return last;
+}
+
+QString alternativeName(const QString &name, int number)
+{
+    // The extension follows the last dot; a leading dot alone starts a hidden name, not one.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString numberText = QString::number(number);
+    if (dot > 0 && dot < name.size() - 1)
+        return name.left(dot) + QLatin1Char(' ') + numberText + name.mid(dot);
+    return name + QLatin1Char(' ') + numberText;
+}
+
+void moveNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        return;
+    }
+    int error = errno;
+    if (error == EINVAL) {
+        error = linkThenUnlink(source, target);
+        // Neither the flag nor hard links: only the exclusive copy is left.
+        if (error == EPERM || error == EOPNOTSUPP)
+            error = copyThenRemove(source, target, error);
+    }
+    if (error == EXDEV)
+        error = copyThenRemove(source, target, error);
+    if (error != 0)
+        throwMoveError(error, to);
+}
+
+} // namespace LocalFiles

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Raised by a move when an item (file or folder) already has the destination's name.
+class FileExistsError : public FileError
+{
+public:
+    using FileError::FileError;
+};
+
+// Turns object keys into local paths that never leave the folder the user chose, and moves
+// downloaded files into place without ever replacing an existing item. No state: any thread.
+namespace LocalFiles {
+
+// The key's "/"-separated pieces without empty, "." and ".." pieces, joined with "/"; absent when
+// nothing is left. Nothing is popped by "..": "a/../b" gives "a/b".
+std::optional<QString> safeRelativePath(const QString &key);
+
+// The key's safe relative path below the folder, lexically cleaned; absent when the key has none or
+// the result would not lie strictly inside the folder.
+std::optional<QString> destination(const QString &folder, const QString &key);
+
+// Moves the file to the wanted path, or when that name is taken to the first free numbered name
+// beside it ("report 2.pdf", "report 3.pdf", ... up to 9998). Returns where the file now lies.
+// Throws FileExistsError when every name is taken and FileError on any other failure; the source
+// then stays where it was.
+QString moveKeepingBoth(const QString &from, const QString &to);
+
+// The same with the move itself given, so tests can stand in for a full folder.
+using MoveFunction = std::function<void(const QString &from, const QString &to)>;
+QString moveKeepingBoth(const QString &from, const QString &to, const MoveFunction &move);
+
+// "report.pdf", 2 gives "report 2.pdf"; a name without an extension, or with an empty base or
+// extension (".env", "a."), gets the number at its end: ".env 2".
+QString alternativeName(const QString &name, int number);
+
+// Moves a file, never replacing an existing item, also across file systems. Throws
+// FileExistsError when the destination exists, FileError on any other failure; on failure the
+// source is where it was and nothing is left at the destination.
+void moveNoReplace(const QString &from, const QString &to);
+
+} // namespace LocalFiles

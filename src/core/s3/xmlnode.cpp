@@ -1,0 +1,75 @@
+#include "core/s3/xmlnode.h"
+
+#include <QXmlStreamReader>
+
+std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
+{
+    QXmlStreamReader reader(body);
+    reader.setNamespaceProcessing(false);
+
+    std::shared_ptr<XmlNode> root;
+    std::vector<std::shared_ptr<XmlNode>> open;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            std::shared_ptr<XmlNode> node(new XmlNode(reader.qualifiedName().toString()));
+            if (open.empty()) {
+                root = node;
+            } else {
+                node->m_parent = open.back();
+                open.back()->m_children.push_back(node);
+            }
+            open.push_back(std::move(node));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            // CDATA sections are left out of the tree, as comments and processing instructions are.
+            if (!open.empty() && !reader.isCDATA())
+                open.back()->m_text += reader.text();
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            // A reply has no business declaring entities; refusing the DTD keeps expansion
+            // attacks out.
+            return nullptr;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return nullptr;
+    return root;
+}
+
+const XmlNode *XmlNode::child(QStringView name) const
+{
+    for (const auto &node : m_children) {
+        if (node->m_name == name)
+            return node.get();
+    }
+    return nullptr;
+}
+
+QList<const XmlNode *> XmlNode::all(QStringView name) const
+{
+    QList<const XmlNode *> matches;
+    for (const auto &node : m_children) {
+        if (node->m_name == name)
+            matches.append(node.get());
+    }
+    return matches;
+}
+
+QString XmlNode::childText(QStringView name) const
+{
+    const XmlNode *node = child(name);
+    if (!node)
+        return QString();
+    QString trimmed = node->m_text.trimmed();
+    if (trimmed.isNull())
+        trimmed = QLatin1String("");
+    return trimmed;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+// One element of an S3 XML reply, read by element name. A tree is built by parse() and never
+// changed afterwards; the root owns its children and each child links back to its parent weakly,
+// so releasing the root frees the whole tree. Built and read within one task; not shared.
+class XmlNode
+{
+public:
+    // The root element of body; null when the body is empty, malformed or truncated, is not XML,
+    // or declares a DTD (entity declarations are refused, never expanded).
+    static std::shared_ptr<const XmlNode> parse(const QByteArray &body);
+
+    // The name as written, prefix included: namespaces are not processed.
+    const QString &name() const { return m_name; }
+    // The element's own character data in arrival order, whitespace included, none of its
+    // children's text. Untrimmed.
+    const QString &text() const { return m_text; }
+    const std::vector<std::shared_ptr<XmlNode>> &children() const { return m_children; }
+    // Null for the root, and once the root has been released.
+    std::shared_ptr<const XmlNode> parent() const { return m_parent.lock(); }
+
+    // The first direct child with exactly this name, or null.
+    const XmlNode *child(QStringView name) const;
+    // Every direct child with exactly this name, in document order.
+    QList<const XmlNode *> all(QStringView name) const;
+    // The trimmed text of child(name); a null QString when there is no such child, an empty
+    // (not null) one when the child has no text.
+    QString childText(QStringView name) const;
+
+private:
+    explicit XmlNode(QString name) : m_name(std::move(name)) {}
+
+    QString m_name;
+    QString m_text;
+    std::vector<std::shared_ptr<XmlNode>> m_children;
+    std::weak_ptr<XmlNode> m_parent;
+};

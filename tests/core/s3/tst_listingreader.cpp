@@ -1,0 +1,183 @@
+#include "core/s3/listingreader.h"
+#include "core/s3/s3error.h"
+
+#include <QTest>
+
+// Reading listing replies: what counts, what is skipped, what takes a default.
+class TstListingReader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void bucketList();
+    void bucketListWithoutBuckets();
+    void decimalSize_data();
+    void decimalSize();
+    void truncation_data();
+    void truncation();
+    void objectEntries();
+    void keysAndPrefixesAreTakenExactly();
+    void folderMarkerIsLeftOutOnlyForItsOwnListing();
+    void unreadableBodiesFail_data();
+    void unreadableBodiesFail();
+};
+
+void TstListingReader::bucketList()
+{
+    const QByteArray body = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ListAllMyBucketsResult xmlns="http://s3.amazonaws.com/doc/2006-03-01/">
+  <Owner><ID>x</ID></Owner>
+  <Buckets>
+    <Bucket>
+      <Name>
+        zebra
+      </Name>
+      <CreationDate>2024-05-01T10:20:30.123Z</CreationDate>
+    </Bucket>
+    <Bucket><Name>apple</Name><CreationDate>yesterday</CreationDate></Bucket>
+    <Bucket><CreationDate>2024-05-01T10:20:30Z</CreationDate></Bucket>
+    <Bucket><Name>   </Name></Bucket>
+    <Bucket><Name>mango</Name></Bucket>
+  </Buckets>
+</ListAllMyBucketsResult>)";
+    const QList<Bucket> buckets = ListingReader::buckets(body);
+    QCOMPARE(buckets.size(), 3);
+    QCOMPARE(buckets[0].name, QStringLiteral("zebra")); // reply order, trimmed
+    QCOMPARE(buckets[0].creationDate,
+             QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30, 123), Qt::UTC));
+    QCOMPARE(buckets[1].name, QStringLiteral("apple"));
+    QVERIFY(!buckets[1].creationDate);
+    QCOMPARE(buckets[2].name, QStringLiteral("mango"));
+    QVERIFY(!buckets[2].creationDate);
+}
+
+void TstListingReader::bucketListWithoutBuckets()
+{
+    QVERIFY(ListingReader::buckets("<ListAllMyBucketsResult/>").isEmpty());
+}
+
+void TstListingReader::decimalSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("plain") << "42" << qint64(42);
+    QTest::newRow("plus") << "+7" << qint64(7);
+    QTest::newRow("minus") << "-5" << qint64(-5);
+    QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+    QTest::newRow("overflow") << "9223372036854775808" << qint64(0);
+    QTest::newRow("trailing letters") << "12abc" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("lone plus") << "+" << qint64(0);
+    QTest::newRow("inner blank") << "1 2" << qint64(0);
+    QTest::newRow("arabic-indic digits") << QStringLiteral("٤٢") << qint64(0);
+}
+
+void TstListingReader::decimalSize()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, size);
+    QCOMPARE(ListingReader::decimalSize(text), size);
+}
+
+void TstListingReader::truncation_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("truncated");
+    QTest::newRow("true") << QByteArray("<IsTruncated>true</IsTruncated>") << true;
+    QTest::newRow("true with line breaks")
+        << QByteArray("<IsTruncated>\n  true\n</IsTruncated>") << true;
+    QTest::newRow("True") << QByteArray("<IsTruncated>True</IsTruncated>") << false;
+    QTest::newRow("TRUE") << QByteArray("<IsTruncated>TRUE</IsTruncated>") << false;
+    QTest::newRow("1") << QByteArray("<IsTruncated>1</IsTruncated>") << false;
+    QTest::newRow("absent") << QByteArray() << false;
+}
+
+void TstListingReader::truncation()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(bool, truncated);
+    const ObjectPage page = ListingReader::objectPage("<R>" + element + "</R>", {});
+    QCOMPARE(page.isTruncated, truncated);
+}
+
+void TstListingReader::objectEntries()
+{
+    const QByteArray body = R"(<ListBucketResult>
+  <IsTruncated>true</IsTruncated>
+  <NextContinuationToken></NextContinuationToken>
+  <Contents><Key>a.txt</Key><Size> 42 </Size><ETag>"ab"cd"</ETag>
+    <LastModified>2024-05-01T10:20:30Z</LastModified></Contents>
+  <Contents><Size>5</Size></Contents>
+  <Contents><Key></Key></Contents>
+  <Contents><Key>b.txt</Key><LastModified>yesterday</LastModified></Contents>
+</ListBucketResult>)";
+    const ObjectPage page = ListingReader::objectPage(body, {});
+    QVERIFY(page.isTruncated);
+    QCOMPARE(page.nextContinuationToken, std::optional<QString>(QString()));
+    QCOMPARE(page.objects.size(), 2);
+    const S3Object &a = page.objects[0];
+    QCOMPARE(a.key, QStringLiteral("a.txt"));
+    QCOMPARE(a.size, 42);
+    QCOMPARE(a.etag, QStringLiteral("abcd"));
+    QCOMPARE(a.lastModified, QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC));
+    const S3Object &b = page.objects[1];
+    QCOMPARE(b.size, 0);
+    QVERIFY(b.etag.isEmpty());
+    QVERIFY(!b.lastModified);
+
+    QVERIFY(!ListingReader::objectPage("<R/>", {}).nextContinuationToken);
+}
+
+void TstListingReader::keysAndPrefixesAreTakenExactly()
+{
+    // A blank at the end of a key names another object; it must survive the listing.
+    const QByteArray body = "<R><CommonPrefixes><Prefix> spaced/ </Prefix></CommonPrefixes>"
+                            "<CommonPrefixes><Prefix></Prefix></CommonPrefixes>"
+                            "<CommonPrefixes></CommonPrefixes>"
+                            "<Contents><Key> a.txt </Key></Contents></R>";
+    const ObjectPage page = ListingReader::objectPage(body, {});
+    QCOMPARE(page.commonPrefixes, (QStringList{QStringLiteral(" spaced/ "), QString()}));
+    QCOMPARE(page.objects.size(), 1);
+    QCOMPARE(page.objects.first().key, QStringLiteral(" a.txt "));
+}
+
+void TstListingReader::folderMarkerIsLeftOutOnlyForItsOwnListing()
+{
+    const QByteArray body = "<R><Contents><Key>photos/</Key></Contents>"
+                            "<Contents><Key>photos/a.jpg</Key></Contents>"
+                            "<Contents><Key>photos</Key></Contents>"
+                            "<Contents><Key>/</Key></Contents></R>";
+    auto keys = [&](const QString &prefix) {
+        QStringList result;
+        for (const S3Object &object : ListingReader::objectPage(body, prefix).objects)
+            result.append(object.key);
+        return result;
+    };
+    QCOMPARE(keys(QStringLiteral("photos/")),
+             (QStringList{"photos/a.jpg", "photos", "/"}));
+    QCOMPARE(keys(QStringLiteral("photos")),
+             (QStringList{"photos/", "photos/a.jpg", "photos", "/"}));
+    QCOMPARE(keys(QString()).size(), 4);
+}
+
+void TstListingReader::unreadableBodiesFail_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("plain text") << QByteArray("Service Unavailable");
+    QTest::newRow("truncated") << QByteArray("<ListBucketResult><Contents><Key>a");
+}
+
+void TstListingReader::unreadableBodiesFail()
+{
+    QFETCH(QByteArray, body);
+    try {
+        ListingReader::objectPage(body, {});
+        QFAIL("an unreadable page was accepted");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.kind(), S3Error::Kind::UnparsableResponse);
+    }
+    QVERIFY_THROWS_EXCEPTION(S3Error, ListingReader::buckets(body));
+}
+
+QTEST_GUILESS_MAIN(TstListingReader)
+#include "tst_listingreader.moc"

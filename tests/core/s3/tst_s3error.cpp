@@ -1,0 +1,244 @@
+#include "core/s3/s3error.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(S3Error::Kind)
+
+namespace {
+
+const QByteArray kDeleteResultOfThree =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<DeleteResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">\n"
+    "  <Error><Key>a/b.txt</Key><Code>AccessDenied</Code><Message>M</Message></Error>\n"
+    "  <Error><Key>c</Key><Code>InternalError</Code><Message>N</Message></Error>\n"
+    "  <Deleted><Key>d</Key></Deleted>\n"
+    "  <Error><Key>e</Key><Code>InternalError</Code></Error>\n"
+    "</DeleteResult>\n";
+
+} // namespace
+
+class TstS3Error : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void describesEachCase_data();
+    void describesEachCase();
+    void readsTheErrorDocumentOfAFailedReply_data();
+    void readsTheErrorDocumentOfAFailedReply();
+    void readsTheFirstFailureOfABatchDelete_data();
+    void readsTheFirstFailureOfABatchDelete();
+    void findsNoFailureInASuccessfulBatchDelete_data();
+    void findsNoFailureInASuccessfulBatchDelete();
+    void throwsAnErrorDocumentInsideASuccessfulReply();
+    void passesOtherSuccessfulReplies_data();
+    void passesOtherSuccessfulReplies();
+};
+
+void TstS3Error::describesEachCase_data()
+{
+    QTest::addColumn<S3Error>("error");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("service without message")
+        << S3Error::service("NoSuchKey", "", 404) << "NoSuchKey";
+    QTest::newRow("service with message")
+        << S3Error::service("NoSuchKey", "The key does not exist.", 404)
+        << "NoSuchKey: The key does not exist.";
+    QTest::newRow("bad response") << S3Error::badResponse(403) << "Server returned HTTP 403.";
+    QTest::newRow("one object") << S3Error::partialDelete(1, "")
+                                << "1 object could not be deleted.";
+    QTest::newRow("one object with message")
+        << S3Error::partialDelete(1, "x") << "1 object could not be deleted: x";
+    QTest::newRow("no objects") << S3Error::partialDelete(0, "")
+                                << "0 objects could not be deleted.";
+    QTest::newRow("many objects") << S3Error::partialDelete(1000, "x")
+                                  << "1000 objects could not be deleted: x";
+    QTest::newRow("invalid URL") << S3Error::invalidURL() << "Could not build a valid request URL.";
+    QTest::newRow("unparsable") << S3Error::unparsableResponse()
+                                << "Could not parse the server response.";
+}
+
+void TstS3Error::describesEachCase()
+{
+    QFETCH(S3Error, error);
+    QFETCH(QString, text);
+    QCOMPARE(error.text(), text);
+    QCOMPARE(QString::fromUtf8(error.what()), text);
+
+    // The UI catches the common base and shows its text.
+    try {
+        throw error;
+    } catch (const CairnboxError &caught) {
+        QCOMPARE(caught.text(), text);
+    }
+}
+
+void TstS3Error::readsTheErrorDocumentOfAFailedReply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<S3Error::Kind>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+
+    const auto service = S3Error::Kind::Service;
+    const auto bad = S3Error::Kind::BadResponse;
+    QTest::newRow("code, empty message")
+        << QByteArray("<Error><Code>C</Code><Message></Message></Error>") << 404 << service << "C"
+        << ""
+        << "C";
+    QTest::newRow("code and message")
+        << QByteArray("<Error><Code>C</Code><Message>M</Message><RequestId>r</RequestId></Error>")
+        << 404 << service << "C"
+        << "M"
+        << "C: M";
+    QTest::newRow("indented, namespaced")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<Error xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">\n"
+                      "  <Code>\n    C\n  </Code>\n  <Message>\n    M\n  </Message>\n</Error>\n")
+        << 409 << service << "C"
+        << "M"
+        << "C: M";
+    QTest::newRow("no code") << QByteArray("<Error><Message>M</Message></Error>") << 500 << service
+                             << "UnknownError"
+                             << "M"
+                             << "UnknownError: M";
+    QTest::newRow("empty code") << QByteArray("<Error><Code/><Message>M</Message></Error>") << 400
+                                << service << ""
+                                << "M"
+                                << ": M";
+    QTest::newRow("empty code and message")
+        << QByteArray("<Error><Code></Code></Error>") << 400 << service << ""
+        << ""
+        << "";
+    QTest::newRow("empty body") << QByteArray() << 403 << bad << ""
+                                << ""
+                                << "Server returned HTTP 403.";
+    QTest::newRow("HTML page")
+        << QByteArray("<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>") << 502
+        << bad << ""
+        << ""
+        << "Server returned HTTP 502.";
+    QTest::newRow("other root") << QByteArray("<Errors><Error><Code>C</Code></Error></Errors>")
+                                << 400 << bad << ""
+                                << ""
+                                << "Server returned HTTP 400.";
+    QTest::newRow("lower-case root")
+        << QByteArray("<error><Code>C</Code></error>") << 400 << bad << ""
+        << ""
+        << "Server returned HTTP 400.";
+}
+
+void TstS3Error::readsTheErrorDocumentOfAFailedReply()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(S3Error::Kind, kind);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+
+    const S3Error error = S3Error::from(body, status);
+    QCOMPARE(error.kind(), kind);
+    QCOMPARE(error.httpStatus(), status);
+    QCOMPARE(error.code(), code);
+    QCOMPARE(error.message(), message);
+    QCOMPARE(error.text(), text);
+}
+
+void TstS3Error::readsTheFirstFailureOfABatchDelete_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("firstMessage");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("three failures")
+        << kDeleteResultOfThree << 3 << QStringLiteral("\u201Ca/b.txt\u201D: M")
+        << QStringLiteral("3 objects could not be deleted: \u201Ca/b.txt\u201D: M");
+    QTest::newRow("bare entry") << QByteArray("<DeleteResult><Error/></DeleteResult>") << 1 << ""
+                                << "1 object could not be deleted.";
+    QTest::newRow("code when no message")
+        << QByteArray("<DeleteResult><Error><Code>AccessDenied</Code></Error></DeleteResult>") << 1
+        << "AccessDenied"
+        << "1 object could not be deleted: AccessDenied";
+    QTest::newRow("empty message wins over code")
+        << QByteArray("<DeleteResult><Error><Key>k</Key><Code>C</Code><Message/></Error>"
+                      "</DeleteResult>")
+        << 1 << QStringLiteral("\u201Ck\u201D: ")
+        << QStringLiteral("1 object could not be deleted: \u201Ck\u201D: ");
+    QTest::newRow("any root name") << QByteArray("<Whatever><Error><Message> M </Message></Error>"
+                                                 "<Error/></Whatever>")
+                                   << 2 << "M"
+                                   << "2 objects could not be deleted: M";
+}
+
+void TstS3Error::readsTheFirstFailureOfABatchDelete()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, failed);
+    QFETCH(QString, firstMessage);
+    QFETCH(QString, text);
+
+    const std::optional<S3Error> error = S3Error::deleteFailures(body);
+    QVERIFY(error);
+    QCOMPARE(error->kind(), S3Error::Kind::PartialDelete);
+    QCOMPARE(error->failed(), failed);
+    QCOMPARE(error->firstMessage(), firstMessage);
+    QCOMPARE(error->text(), text);
+}
+
+void TstS3Error::findsNoFailureInASuccessfulBatchDelete_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty body") << QByteArray();
+    QTest::newRow("quiet result") << QByteArray(
+        "<DeleteResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"></DeleteResult>");
+    QTest::newRow("deleted entries only")
+        << QByteArray("<DeleteResult><Deleted><Key>a</Key></Deleted></DeleteResult>");
+    QTest::newRow("nested error only")
+        << QByteArray("<DeleteResult><Deleted><Error/></Deleted></DeleteResult>");
+    QTest::newRow("unparsable") << QByteArray("<DeleteResult><Error>");
+}
+
+void TstS3Error::findsNoFailureInASuccessfulBatchDelete()
+{
+    QFETCH(QByteArray, body);
+    QVERIFY(!S3Error::deleteFailures(body));
+}
+
+void TstS3Error::throwsAnErrorDocumentInsideASuccessfulReply()
+{
+    try {
+        S3Error::checkEmbeddedError("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<Error><Code>InternalError</Code>"
+                                    "<Message>We encountered an internal error.</Message></Error>");
+        QFAIL("no error thrown");
+    } catch (const S3Error &error) {
+        QCOMPARE(error.kind(), S3Error::Kind::Service);
+        QCOMPARE(error.httpStatus(), 200);
+        QCOMPARE(error.code(), QStringLiteral("InternalError"));
+        QCOMPARE(error.text(), QStringLiteral("InternalError: We encountered an internal error."));
+    }
+}
+
+void TstS3Error::passesOtherSuccessfulReplies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("copy result") << QByteArray(
+        "<CopyObjectResult><LastModified>2025-01-31T23:59:59.000Z</LastModified>"
+        "<ETag>\"abc\"</ETag></CopyObjectResult>");
+    QTest::newRow("unreadable") << QByteArray("<Error><Code>C</Code>");
+    QTest::newRow("plain text") << QByteArray("OK");
+}
+
+void TstS3Error::passesOtherSuccessfulReplies()
+{
+    QFETCH(QByteArray, body);
+    S3Error::checkEmbeddedError(body);
+}
+
+QTEST_GUILESS_MAIN(TstS3Error)
+#include "tst_s3error.moc"
