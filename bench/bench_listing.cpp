@@ -21,7 +21,8 @@ const S3Credentials kCredentials{QStringLiteral("bench"), QStringLiteral("bench"
 
 void put(const HttpTransport &transport, const QUrl &endpoint, const QString &path)
 {
-    const SigV4Signer signer(kCredentials, QStringLiteral("auto"), QStringLiteral("s3"));
+    // moto takes the signing region as the new bucket's region; us-east-1 needs no location.
+    const SigV4Signer signer(kCredentials, QStringLiteral("us-east-1"), QStringLiteral("s3"));
     HttpRequest request;
     request.method = "PUT";
     request.url = (endpoint.toString() + SigV4Signer::encodePath(path)).toUtf8();
@@ -31,7 +32,9 @@ void put(const HttpTransport &transport, const QUrl &endpoint, const QString &pa
                              SigV4Signer::sha256Hex({}), QDateTime::currentDateTimeUtc());
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
-    transport.perform(request, {});
+    const HttpResponse response = transport.perform(request, {});
+    if (response.status != 200)
+        qFatal("seeding %s failed: HTTP %d", qPrintable(path), response.status);
 }
 
 void seed(const QUrl &endpoint, const QString &bucket, int count)
