@@ -1,3 +1,4 @@
+#include "core/net/httptransport.h"
 #include "core/s3/r2client.h"
 #include "core/s3/s3error.h"
 #include "support/motofixture.h"
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void pagesThroughMoreThanOneThousandKeys();
     void foldsFoldersAtTheDelimiterAndLeavesOutTheFolderMarker();
     void keysWithSpecialCharactersRoundTrip();
+    void presignedLinkLeadsToTheObject();
     void rightSignatureIsAccepted();
     void wrongSignatureIsRefused();
     void invalidAccountHostFailsBeforeSending();
@@ -120,6 +122,30 @@ void TstR2Client::keysWithSpecialCharactersRoundTrip()
         bucket, QStringLiteral("ünïcødé/"), QStringLiteral("/"), std::nullopt, 1000);
     QCOMPARE(prefixed.objects.size(), 1);
     QCOMPARE(prefixed.objects.first().key, QStringLiteral("ünïcødé/ファイル.txt"));
+}
+
+void TstR2Client::presignedLinkLeadsToTheObject()
+{
+    // moto does not check pre-signed signatures (the published vectors prove those); this proves
+    // the link's path and query reach the object whatever its key holds.
+    const QString bucket = TestServices::uniqueName(QStringLiteral("links"));
+    const QString key = QStringLiteral("dir/a b+c#d ü.txt");
+    m_moto.createBucket(bucket);
+    m_moto.putObject(bucket, key, "linked bytes");
+
+    const std::optional<QUrl> link = m_moto.client()->presignedURL(bucket, key, 3600);
+    QVERIFY(link.has_value());
+    const QString text = link->toString(QUrl::FullyEncoded);
+    QVERIFY2(text.contains(QStringLiteral("/dir/a%20b%2Bc%23d%20%C3%BC.txt?X-Amz-Algorithm=")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("&X-Amz-Expires=3600&X-Amz-SignedHeaders=host&X-Amz-Signature=")));
+
+    HttpRequest request;
+    request.method = "GET";
+    request.url = text.toUtf8();
+    const HttpResponse response = HttpTransport().perform(request, {});
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.body, QByteArray("linked bytes"));
 }
 
 void TstR2Client::rightSignatureIsAccepted()
