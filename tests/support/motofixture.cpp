@@ -2,6 +2,7 @@
 
 #include "core/net/httptransport.h"
 #include "core/s3/sigv4signer.h"
+#include "core/s3/xmlnode.h"
 #include "support/testservices.h"
 
 #include <QDateTime>
@@ -19,17 +20,20 @@ class MotoFixture::Connection
 public:
     explicit Connection(QUrl url) : m_url(std::move(url)) {}
 
-    HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &body = {})
+    HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                      const QueryItems &query = {})
     {
         const SigV4Signer signer(kFixtureCredentials, QStringLiteral("us-east-1"),
                                  QStringLiteral("s3"));
         const QString host = m_url.authority();
         HttpRequest request;
         request.method = method;
-        request.url = (m_url.scheme() + QStringLiteral("://") + host + SigV4Signer::encodePath(path))
-                          .toUtf8();
+        QString url = m_url.scheme() + QStringLiteral("://") + host + SigV4Signer::encodePath(path);
+        if (!query.isEmpty())
+            url += QLatin1Char('?') + SigV4Signer::canonicalQueryString(query);
+        request.url = url.toUtf8();
         const HeaderMap headers =
-            signer.signedHeaders(QString::fromLatin1(method), host, path, {},
+            signer.signedHeaders(QString::fromLatin1(method), host, path, query,
                                  {{QStringLiteral("Content-Type"),
                                    QStringLiteral("application/octet-stream")}},
                                  SigV4Signer::sha256Hex(body), QDateTime::currentDateTimeUtc());
@@ -58,10 +62,15 @@ MotoFixture::~MotoFixture() = default;
 
 std::unique_ptr<R2Client> MotoFixture::client() const
 {
+    return client(R2Client::PartSizes{});
+}
+
+std::unique_ptr<R2Client> MotoFixture::client(R2Client::PartSizes partSizes) const
+{
     RetryTiming noPauses{[] { return 1.0; }, [](std::chrono::milliseconds, std::stop_token) {}};
     return std::make_unique<R2Client>(QStringLiteral("test-account.r2.cloudflarestorage.com"),
                                       S3Credentials{QStringLiteral("test"), QStringLiteral("test")},
-                                      R2Client::Environment{m_url, noPauses, {}});
+                                      R2Client::Environment{m_url, noPauses, {}}, partSizes);
 }
 
 void MotoFixture::createBucket(const QString &bucket)
@@ -89,4 +98,18 @@ void MotoFixture::putObjects(const QString &bucket, const QStringList &keys)
 QByteArray MotoFixture::getObject(const QString &bucket, const QString &key)
 {
     return m_connection->send("GET", QLatin1Char('/') + bucket + QLatin1Char('/') + key).body;
+}
+
+QStringList MotoFixture::multipartUploads(const QString &bucket)
+{
+    const QByteArray body =
+        m_connection->send("GET", QLatin1Char('/') + bucket, {}, {{QStringLiteral("uploads"), {}}})
+            .body;
+    const auto root = XmlNode::parse(body);
+    if (!root)
+        qFatal("moto's list of uploads is not XML: %s", body.constData());
+    QStringList keys;
+    for (const XmlNode *upload : root->all(u"Upload"))
+        keys.append(upload->childText(u"Key"));
+    return keys;
 }

@@ -20,12 +20,16 @@ public:
     QUrl url() const { return m_url; }
     // A client of the code under test, pointed at moto, with pauses that take no time.
     std::unique_ptr<R2Client> client() const;
+    // The same with smaller transfers in parts.
+    std::unique_ptr<R2Client> client(R2Client::PartSizes partSizes) const;
 
     void createBucket(const QString &bucket);
     void putObject(const QString &bucket, const QString &key, const QByteArray &data = {});
     // Many keys at once, over several connections.
     void putObjects(const QString &bucket, const QStringList &keys);
     QByteArray getObject(const QString &bucket, const QString &key);
+    // The keys of the bucket's multipart uploads that were neither completed nor aborted.
+    QStringList multipartUploads(const QString &bucket);
 
 private:
     class Connection;

@@ -38,10 +38,17 @@ R2Client::Environment R2Client::Environment::standard()
 }
 
 R2Client::R2Client(QString host, S3Credentials credentials, Environment environment)
+    : R2Client(std::move(host), std::move(credentials), std::move(environment), PartSizes{})
+{
+}
+
+R2Client::R2Client(QString host, S3Credentials credentials, Environment environment,
+                   PartSizes partSizes)
     : m_host(std::move(host)),
       m_signer(std::move(credentials), kRegion, kService),
       m_endpoint(std::move(environment.endpoint)),
       m_retryTiming(std::move(environment.retryTiming)),
+      m_partSizes(partSizes),
       m_transport(std::make_unique<HttpTransport>(environment.timeouts))
 {
 }
@@ -84,23 +91,37 @@ R2Client::SignedRequest R2Client::makeRequest(const QByteArray &method, const QS
     return request;
 }
 
-HttpResponse R2Client::send(const SignedRequest &request, std::stop_token stop) const
+HttpResponse R2Client::perform(const SignedRequest &request, std::stop_token stop,
+                              const HttpTransport::Options &options) const
 {
-    return RetryPolicy::run(
-        [&] {
-            HttpResponse response;
-            try {
-                response = m_transport->perform(request.http, stop);
-            } catch (const NetworkError &e) {
-                if (e.isMalformedURL())
-                    throw S3Error::invalidURL();
-                throw;
-            }
-            if (response.status < 200 || response.status > 299)
-                throw S3Error::from(response.body, response.status);
-            return response;
-        },
-        stop, m_retryTiming);
+    try {
+        return m_transport->perform(request.http, stop, options);
+    } catch (const NetworkError &e) {
+        if (e.isMalformedURL())
+            throw S3Error::invalidURL();
+        throw;
+    }
+}
+
+HttpResponse R2Client::performChecked(const SignedRequest &request, std::stop_token stop,
+                                      const HttpTransport::Options &options) const
+{
+    HttpResponse response = perform(request, stop, options);
+    if (response.status < 200 || response.status > 299)
+        throw S3Error::from(response.body, response.status);
+    return response;
+}
+
+HttpResponse R2Client::send(const SignedRequest &request, std::stop_token stop,
+                            const HttpTransport::Options &options) const
+{
+    return RetryPolicy::run([&] { return performChecked(request, stop, options); }, stop,
+                            m_retryTiming);
+}
+
+QString R2Client::objectPath(const QString &bucket, const QString &key)
+{
+    return QLatin1Char('/') + bucket + QLatin1Char('/') + key;
 }
 
 QList<Bucket> R2Client::listBuckets(std::stop_token stop) const
@@ -135,8 +156,8 @@ std::optional<QUrl> R2Client::presignedURL(const QString &bucket, const QString 
         return std::nullopt;
     const QString signedHost = m_endpoint ? m_endpoint->authority() : m_host;
     std::optional<QUrl> url =
-        m_signer.presignedURL(signedHost, QLatin1Char('/') + bucket + QLatin1Char('/') + key, {},
-                              expires, QDateTime::currentDateTimeUtc());
+        m_signer.presignedURL(signedHost, objectPath(bucket, key), {}, expires,
+                              QDateTime::currentDateTimeUtc());
     if (url && m_endpoint)
         url->setScheme(m_endpoint->scheme());
     return url;

@@ -3,6 +3,8 @@
 #include "core/net/httprequest.h"
 #include "core/net/httptransport.h"
 #include "core/s3/bucket.h"
+#include "core/s3/completemultipartdocument.h"
+#include "core/s3/objecthead.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/queryitem.h"
 #include "core/s3/retrytiming.h"
@@ -11,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -24,6 +27,24 @@
 class R2Client
 {
 public:
+    // (bytes so far, expected total) of a transfer, called on the worker thread.
+    using Progress = HttpTransport::Progress;
+
+    // What a download does when its destination is taken.
+    enum class ExistingFilePolicy {
+        keepBoth, // the existing item stays; the download takes the first free numbered name
+        replace,  // the existing item is removed first
+    };
+
+    // The sizes of transfers in parts. The standard ones are the service's; tests pass smaller
+    // ones, since a real server refuses parts under 5 MiB and multi-gigabyte fixtures are slow.
+    struct PartSizes
+    {
+        qint64 uploadPart = 104857600;       // 100 MiB
+        qint64 singleCopyLimit = 5368709120; // 5 GiB: larger objects are copied in parts
+        qint64 copyPart = 1073741824;        // 1 GiB
+    };
+
     // Where requests go and how they wait. The standard one sends to the host over HTTPS, unless
     // the test seam names a loopback endpoint; tests also pass their own pauses and time-outs.
     struct Environment
@@ -37,6 +58,8 @@ public:
     // `host` is the endpoint host (R2Jurisdiction::host).
     R2Client(QString host, S3Credentials credentials,
              Environment environment = Environment::standard());
+    R2Client(QString host, S3Credentials credentials, Environment environment,
+             PartSizes partSizes);
     ~R2Client();
     R2Client(const R2Client &) = delete;
     R2Client &operator=(const R2Client &) = delete;
@@ -48,6 +71,50 @@ public:
                            const std::optional<QString> &delimiter,
                            const std::optional<QString> &continuationToken, int maxKeys,
                            std::stop_token stop = {}) const;
+
+    // The object's metadata without its content. A failing status is always badResponse() with
+    // that status (a HEAD reply has no error document), so a missing object gives 404.
+    ObjectHead headObject(const QString &bucket, const QString &key,
+                          std::stop_token stop = {}) const;
+    // Whether the key is taken: false only for a 404, every other failure is thrown.
+    bool objectExists(const QString &bucket, const QString &key, std::stop_token stop = {}) const;
+
+    // `locationHint` is the raw hint ("wnam", ...); absent or empty lets the server choose.
+    void createBucket(const QString &name, const std::optional<QString> &locationHint,
+                      std::stop_token stop = {}) const;
+    // Deletes the bucket; the server refuses one that still holds objects.
+    void deleteBucket(const QString &name, std::stop_token stop = {}) const;
+    // The location the server reports; absent when its reply is not readable.
+    std::optional<QString> bucketLocation(const QString &name, std::stop_token stop = {}) const;
+
+    // Stores the zero-byte marker of the folder `prefix` ("/" is appended when missing).
+    void createFolder(const QString &bucket, const QString &prefix,
+                      std::stop_token stop = {}) const;
+    void deleteObject(const QString &bucket, const QString &key, std::stop_token stop = {}) const;
+    // Deletes the keys 1000 to a request, one request after the other; the first failing batch
+    // ends it (S3Error::partialDelete when the server lists keys it kept), earlier batches stand.
+    void deleteObjects(const QString &bucket, const QStringList &keys,
+                       std::stop_token stop = {}) const;
+
+    // Copies an object on the server, in one request up to 5 GiB and in parts above. Without a
+    // size the source's head gives it. A failed copy in parts is aborted before it is reported.
+    void copyObject(const QString &fromBucket, const QString &fromKey, const QString &toBucket,
+                    const QString &toKey, std::optional<qint64> size,
+                    std::stop_token stop = {}) const;
+
+    // Uploads the file in one request when its size is at most `multipartThreshold`, else in
+    // parts. The body is streamed from disk. A failed upload in parts is aborted on the server
+    // before the failure is reported, also when it was cancelled.
+    void upload(const QString &filePath, const QString &bucket, const QString &key,
+                const std::optional<QString> &contentType, qint64 multipartThreshold,
+                const Progress &progress = {}, std::stop_token stop = {}) const;
+
+    // Downloads the object to `destination` (creating its folders) and returns where the file
+    // now lies. The body goes to a private temporary file first, so nothing appears at the
+    // destination unless the whole reply arrived; the temporary file is removed on every path.
+    QString download(const QString &bucket, const QString &key, const QString &destination,
+                     ExistingFilePolicy policy, const Progress &progress = {},
+                     std::stop_token stop = {}) const;
 
     // A pre-signed GET link; sends nothing. Absent when no valid URL results.
     std::optional<QUrl> presignedURL(const QString &bucket, const QString &key,
@@ -63,12 +130,38 @@ private:
                               const QueryItems &queryItems = {}, const HeaderMap &headers = {},
                               const QByteArray &body = {},
                               const std::optional<QString> &payloadHash = {}) const;
-    // Sends under the retry policy; a status outside 200 to 299 is an S3Error.
-    HttpResponse send(const SignedRequest &request, std::stop_token stop) const;
+    // One exchange with no retry and no status check.
+    HttpResponse perform(const SignedRequest &request, std::stop_token stop,
+                         const HttpTransport::Options &options = {}) const;
+    // One exchange; a status outside 200 to 299 is an S3Error.
+    HttpResponse performChecked(const SignedRequest &request, std::stop_token stop,
+                                const HttpTransport::Options &options = {}) const;
+    // performChecked() under the retry policy.
+    HttpResponse send(const SignedRequest &request, std::stop_token stop,
+                      const HttpTransport::Options &options = {}) const;
+
+    static QString objectPath(const QString &bucket, const QString &key);
+
+    void multipartUpload(const QString &filePath, qint64 fileSize, const QString &bucket,
+                         const QString &key, const std::optional<QString> &contentType,
+                         const Progress &progress, std::stop_token stop) const;
+    // Starts an upload in parts and returns its upload ID.
+    QString createMultipart(const QString &bucket, const QString &key,
+                            const std::optional<QString> &contentType,
+                            std::stop_token stop) const;
+    void completeMultipart(const QString &bucket, const QString &key, const QString &uploadID,
+                           const QList<CompletedPart> &parts, std::stop_token stop) const;
+    // Asks the server to discard the parts sent so far. Never throws and takes no stop token:
+    // it runs after a failure or a cancel, and must still reach the server then.
+    void abortMultipart(const QString &bucket, const QString &key,
+                        const QString &uploadID) const noexcept;
+    void multipartCopy(const QString &copySource, const QString &toBucket, const QString &toKey,
+                       qint64 size, std::stop_token stop) const;
 
     QString m_host;
     SigV4Signer m_signer;
     std::optional<QUrl> m_endpoint;
     RetryTiming m_retryTiming;
+    PartSizes m_partSizes;
     std::unique_ptr<HttpTransport> m_transport;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct HttpResponse;
+
+// The metadata of one object, as a HEAD reply gives it. A plain value, any thread.
+struct ObjectHead
+{
+    qint64 contentLength = 0; // 0 when the header is missing or not a decimal integer
+    std::optional<QString> contentType;
+    std::optional<QString> etag;         // double quotes removed
+    std::optional<QString> lastModified; // the header text as sent, not a date
+
+    // Reads the four headers of a successful HEAD reply; missing or malformed ones take the
+    // defaults, never fail.
+    static ObjectHead from(const HttpResponse &response);
+};

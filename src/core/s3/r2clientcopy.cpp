@@ -1,0 +1,56 @@
+#include "core/s3/r2client.h"
+
+#include "core/error.h"
+#include "core/s3/multipartreplies.h"
+#include "core/s3/s3error.h"
+
+namespace {
+
+const QString kCopySource = QStringLiteral("x-amz-copy-source");
+
+} // namespace
+
+void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
+                          const QString &toBucket, const QString &toKey, std::optional<qint64> size,
+                          std::stop_token stop) const
+{
+    const QString copySource = SigV4Signer::encodePath(objectPath(fromBucket, fromKey));
+    const qint64 sourceSize = size ? *size : headObject(fromBucket, fromKey, stop).contentLength;
+    if (sourceSize > m_partSizes.singleCopyLimit) {
+        multipartCopy(copySource, toBucket, toKey, sourceSize, stop);
+        return;
+    }
+    const HttpResponse response = send(
+        makeRequest("PUT", objectPath(toBucket, toKey), {}, {{kCopySource, copySource}}), stop);
+    // A copy can fail after the server has answered 200.
+    S3Error::checkEmbeddedError(response.body);
+}
+
+void R2Client::multipartCopy(const QString &copySource, const QString &toBucket,
+                             const QString &toKey, qint64 size, std::stop_token stop) const
+{
+    const QString uploadID = createMultipart(toBucket, toKey, std::nullopt, stop);
+    try {
+        QList<CompletedPart> parts;
+        for (qint64 start = 0; start < size; start += m_partSizes.copyPart) {
+            if (stop.stop_requested())
+                throw CancelledError();
+            const int partNumber = int(parts.size()) + 1;
+            const qint64 last = qMin(start + m_partSizes.copyPart, size) - 1;
+            const HttpResponse response =
+                send(makeRequest("PUT", objectPath(toBucket, toKey),
+                                 {{QStringLiteral("partNumber"), QString::number(partNumber)},
+                                  {QStringLiteral("uploadId"), uploadID}},
+                                 {{kCopySource, copySource},
+                                  {QStringLiteral("x-amz-copy-source-range"),
+                                   QStringLiteral("bytes=%1-%2").arg(start).arg(last)}}),
+                     stop);
+            S3Error::checkEmbeddedError(response.body);
+            parts.append({partNumber, MultipartReplies::copiedPartETag(response.body)});
+        }
+        completeMultipart(toBucket, toKey, uploadID, parts, stop);
+    } catch (...) {
+        abortMultipart(toBucket, toKey, uploadID);
+        throw;
+    }
+}

@@ -1,0 +1,26 @@
+#include "core/s3/r2client.h"
+
+#include "core/s3/deletedocument.h"
+#include "core/s3/s3error.h"
+
+namespace {
+
+constexpr qsizetype kKeysPerRequest = 1000;
+
+} // namespace
+
+void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
+                             std::stop_token stop) const
+{
+    // Strictly one batch after the other: a failing batch stops the rest.
+    for (qsizetype start = 0; start < keys.size(); start += kKeysPerRequest) {
+        const QByteArray document = DeleteDocument::build(keys.mid(start, kKeysPerRequest));
+        const HttpResponse response = send(
+            makeRequest(
+                "POST", QLatin1Char('/') + bucket, {{QStringLiteral("delete"), std::nullopt}},
+                {{QStringLiteral("content-md5"), DeleteDocument::contentMD5(document)}}, document),
+            stop);
+        if (const std::optional<S3Error> failures = S3Error::deleteFailures(response.body))
+            throw *failures;
+    }
+}

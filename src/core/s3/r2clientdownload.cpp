@@ -1,0 +1,92 @@
+#include "core/s3/r2client.h"
+
+#include "core/error.h"
+#include "core/s3/localfiles.h"
+#include "core/s3/privatetempfolder.h"
+#include "core/s3/retrypolicy.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+std::unique_ptr<QTemporaryFile> newBodyFile(const QString &folder)
+{
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/download-XXXXXX"));
+    if (!file->open()) {
+        throw FileError(
+            QStringLiteral("The temporary file couldn’t be created: %1").arg(file->errorString()));
+    }
+    // Gives the file its name now: Qt may otherwise keep it unnamed until asked.
+    file->fileName();
+    return file;
+}
+
+void finishBodyFile(QTemporaryFile &file)
+{
+    // Buffered bytes go out here; a full disk shows now, not as a short file later.
+    if (!file.flush()) {
+        throw FileError(
+            QStringLiteral("The downloaded file couldn’t be saved: %1").arg(file.errorString()));
+    }
+    file.close();
+}
+
+void makeFolderFor(const QString &destination)
+{
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw FileError(QStringLiteral("The folder “%1” couldn’t be created.")
+                            .arg(QFileInfo(folder).fileName()));
+    }
+}
+
+} // namespace
+
+QString R2Client::download(const QString &bucket, const QString &key, const QString &destination,
+                           ExistingFilePolicy policy, const Progress &progress,
+                           std::stop_token stop) const
+{
+    const SignedRequest request = makeRequest("GET", objectPath(bucket, key));
+    const QString temporaryFolder = privateTempFolder();
+
+    // Each attempt writes a file of its own, so a retry never appends to a broken body. A failed
+    // attempt's file is removed as it goes out of scope; a failing status keeps its body in
+    // memory for the error document and writes nothing.
+    const std::unique_ptr<QTemporaryFile> body = RetryPolicy::run(
+        [&] {
+            std::unique_ptr<QTemporaryFile> file = newBodyFile(temporaryFolder);
+            HttpTransport::Options options;
+            options.progress = progress;
+            options.sink = [&file](const char *data, qint64 size) {
+                if (file->write(data, size) != size) {
+                    throw FileError(QStringLiteral("The downloaded file couldn’t be saved: %1")
+                                        .arg(file->errorString()));
+                }
+            };
+            performChecked(request, stop, options);
+            finishBodyFile(*file);
+            return file;
+        },
+        stop, m_retryTiming);
+
+    makeFolderFor(destination);
+    QString result;
+    switch (policy) {
+    case ExistingFilePolicy::keepBoth:
+        result = LocalFiles::moveKeepingBoth(body->fileName(), destination);
+        break;
+    case ExistingFilePolicy::replace:
+        // A file, link or empty folder; a folder with content stays and the move then fails.
+        std::remove(QFile::encodeName(destination).constData());
+        LocalFiles::moveNoReplace(body->fileName(), destination);
+        result = destination;
+        break;
+    }
+    // The file now lies at its destination; nothing is left to remove.
+    body->setAutoRemove(false);
+    return result;
+}

@@ -1,0 +1,45 @@
+#include "core/s3/r2client.h"
+
+#include "core/s3/retrypolicy.h"
+#include "core/s3/s3error.h"
+
+ObjectHead R2Client::headObject(const QString &bucket, const QString &key,
+                                std::stop_token stop) const
+{
+    const SignedRequest request = makeRequest("HEAD", objectPath(bucket, key));
+    // A HEAD reply has no body, so there is no error document to read: the status is all.
+    const HttpResponse response = RetryPolicy::run(
+        [&] {
+            HttpResponse reply = perform(request, stop);
+            if (reply.status < 200 || reply.status > 299)
+                throw S3Error::badResponse(reply.status);
+            return reply;
+        },
+        stop, m_retryTiming);
+    return ObjectHead::from(response);
+}
+
+bool R2Client::objectExists(const QString &bucket, const QString &key, std::stop_token stop) const
+{
+    try {
+        headObject(bucket, key, stop);
+        return true;
+    } catch (const S3Error &e) {
+        if (e.kind() == S3Error::Kind::BadResponse && e.httpStatus() == 404)
+            return false;
+        throw;
+    }
+}
+
+void R2Client::createFolder(const QString &bucket, const QString &prefix,
+                            std::stop_token stop) const
+{
+    const QString markerKey =
+        prefix.endsWith(QLatin1Char('/')) ? prefix : prefix + QLatin1Char('/');
+    send(makeRequest("PUT", objectPath(bucket, markerKey)), stop);
+}
+
+void R2Client::deleteObject(const QString &bucket, const QString &key, std::stop_token stop) const
+{
+    send(makeRequest("DELETE", objectPath(bucket, key)), stop);
+}

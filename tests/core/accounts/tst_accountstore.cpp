@@ -1,0 +1,413 @@
+#include "core/accounts/accountstore.h"
+#include "core/accounts/keychainstore.h"
+#include "core/s3/r2client.h"
+#include "support/motofixture.h"
+#include "support/outputcapture.h"
+#include "support/testservices.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// File in a temporary folder, secrets in the real Secret Service that tests/run starts.
+class TstAccountStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartMakesTheFolderButNoFile();
+    void addSavesTheSecretFirstThenTheFile();
+    void aFailedAddChangesNothing();
+    void accountsSharingAKeyIDShareOneSecret();
+    void updateWithoutASecretKeepsTheStoredOne_data();
+    void updateWithoutASecretKeepsTheStoredOne();
+    void updateOfAnUnknownAccountDoesNothing();
+    void updateThatChangesTheKeyIDCarriesTheSecretOver();
+    void aFailedUpdateLeavesTheAccountWorking();
+    void anUpdatedKeyIDStillUsedByAnotherAccountKeepsItsSecret();
+    void removeDropsTheClientAndAnUnsharedSecret();
+    void removeKeepsASecretThatAnotherAccountUses();
+    void aBadFileGivesAnEmptyListAndIsKeptAside();
+    void aClientFromTheStoreListsBuckets();
+    void theSecretReachesNoFileLogOrErrorText();
+
+private:
+    Account makeAccount(const QString &name = QStringLiteral("Work")) const;
+    QByteArray fileBytes() const;
+    QString m_path;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_keyIDs; // removed from the keyring after each test
+};
+
+void TstAccountStore::initTestCase()
+{
+    // The default location for this process only.
+    static QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    qputenv("CAIRNBOX_S3_ENDPOINT", TestServices::moto().toEncoded());
+}
+
+void TstAccountStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(QStringLiteral("accounts.json"));
+}
+
+void TstAccountStore::cleanup()
+{
+    for (const QString &keyID : std::as_const(m_keyIDs))
+        KeychainStore::deleteSecret(keyID);
+    m_keyIDs.clear();
+}
+
+Account TstAccountStore::makeAccount(const QString &name) const
+{
+    const QString keyID = QUuid::createUuid().toString(QUuid::Id128);
+    const_cast<TstAccountStore *>(this)->m_keyIDs.append(keyID);
+    return Account(name, QStringLiteral("abc"), keyID, R2Jurisdiction::Standard);
+}
+
+QByteArray TstAccountStore::fileBytes() const
+{
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TstAccountStore::firstStartMakesTheFolderButNoFile()
+{
+    AccountStore store;
+    QVERIFY(store.accounts().isEmpty());
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Cairnbox");
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/accounts.json")));
+    QCOMPARE(AccountStore::storagePath(), folder + QStringLiteral("/accounts.json"));
+}
+
+void TstAccountStore::addSavesTheSecretFirstThenTheFile()
+{
+    const Account account = makeAccount(QStringLiteral("Büro/Work"));
+    const QString secret = QStringLiteral("secret-%1").arg(QUuid::createUuid().toString());
+    QByteArray fileAtSave;
+    SecretStore secrets = SecretStore::keychain();
+    secrets.save = [&](const QString &s, const QString &keyID) {
+        fileAtSave = fileBytes();
+        KeychainStore::saveSecret(s, keyID);
+    };
+    AccountStore store(m_path, secrets);
+    QSignalSpy changed(&store, &AccountStore::accountsChanged);
+    store.add(account, secret);
+
+    QCOMPARE(fileAtSave, QByteArray());
+    QCOMPARE(store.accounts(), QList<Account>{account});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(KeychainStore::loadSecret(account.accessKeyID), secret);
+    QVERIFY(!fileBytes().contains(secret.toUtf8()));
+    QVERIFY(fileBytes().contains("B\xc3\xbcro\\/Work"));
+
+    // A new store reads back what was written.
+    AccountStore reread(m_path, SecretStore::keychain());
+    QCOMPARE(reread.accounts(), QList<Account>{account});
+}
+
+void TstAccountStore::aFailedAddChangesNothing()
+{
+    AccountStore first(m_path, SecretStore::keychain());
+    first.add(makeAccount(), QStringLiteral("s1"));
+    const QByteArray before = fileBytes();
+
+    SecretStore failing = SecretStore::keychain();
+    failing.save = [](const QString &, const QString &) {
+        throw KeychainStore::KeychainError(-25291, QString());
+    };
+    AccountStore store(m_path, failing);
+    QSignalSpy changed(&store, &AccountStore::accountsChanged);
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError, store.add(makeAccount(), "s2"));
+    QCOMPARE(store.accounts().size(), 1);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(fileBytes(), before);
+}
+
+void TstAccountStore::accountsSharingAKeyIDShareOneSecret()
+{
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account standard = makeAccount();
+    Account eu = makeAccount(QStringLiteral("EU"));
+    eu.accessKeyID = standard.accessKeyID;
+    eu.jurisdiction = R2Jurisdiction::Eu;
+    store.add(standard, QStringLiteral("first"));
+    store.add(eu, QStringLiteral("last"));
+    QCOMPARE(KeychainStore::loadSecret(standard.accessKeyID), QStringLiteral("last"));
+    QCOMPARE(store.client(standard)->host(), standard.host());
+    QCOMPARE(store.client(eu)->host(), eu.host());
+}
+
+void TstAccountStore::updateWithoutASecretKeepsTheStoredOne_data()
+{
+    QTest::addColumn<std::optional<QString>>("secret");
+    QTest::newRow("absent") << std::optional<QString>();
+    QTest::newRow("empty") << std::optional<QString>(QString());
+}
+
+void TstAccountStore::updateWithoutASecretKeepsTheStoredOne()
+{
+    QFETCH(std::optional<QString>, secret);
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account first = makeAccount(QStringLiteral("First"));
+    const Account account = makeAccount();
+    store.add(first, QStringLiteral("s0"));
+    store.add(account, QStringLiteral("kept"));
+    const std::shared_ptr<R2Client> before = store.client(account);
+    QCOMPARE(store.client(account), before);
+
+    Account edited = account;
+    edited.name = QStringLiteral("Renamed");
+    edited.jurisdiction = R2Jurisdiction::Fedramp;
+    // Until the update, the cached client serves even the edited copy.
+    QCOMPARE(store.client(edited), before);
+    QSignalSpy changed(&store, &AccountStore::accountsChanged);
+    store.update(edited, secret);
+
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(store.accounts(), QList<Account>({first, edited}));
+    QCOMPARE(KeychainStore::loadSecret(account.accessKeyID), QStringLiteral("kept"));
+    const std::shared_ptr<R2Client> after = store.client(edited);
+    QVERIFY(after != before);
+    QCOMPARE(after->host(), edited.host());
+    QCOMPARE(AccountStore(m_path, SecretStore::keychain()).accounts(),
+             QList<Account>({first, edited}));
+}
+
+void TstAccountStore::updateOfAnUnknownAccountDoesNothing()
+{
+    int keyringCalls = 0;
+    SecretStore counting = SecretStore::keychain();
+    counting.save = [&](const QString &s, const QString &k) {
+        ++keyringCalls;
+        KeychainStore::saveSecret(s, k);
+    };
+    counting.remove = [&](const QString &k) {
+        ++keyringCalls;
+        KeychainStore::deleteSecret(k);
+    };
+    AccountStore store(m_path, counting);
+    store.add(makeAccount(), QStringLiteral("s"));
+    keyringCalls = 0;
+    const QByteArray before = fileBytes();
+    QSignalSpy changed(&store, &AccountStore::accountsChanged);
+    store.update(makeAccount(QStringLiteral("Stranger")), QStringLiteral("new"));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(keyringCalls, 0);
+    QCOMPARE(fileBytes(), before);
+}
+
+void TstAccountStore::updateThatChangesTheKeyIDCarriesTheSecretOver()
+{
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account account = makeAccount();
+    store.add(account, QStringLiteral("carried"));
+    Account edited = account;
+    edited.accessKeyID = makeAccount().accessKeyID;
+    store.update(edited);
+
+    QCOMPARE(KeychainStore::loadSecret(edited.accessKeyID), QStringLiteral("carried"));
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             KeychainStore::loadSecret(account.accessKeyID));
+    QCOMPARE(store.client(edited)->host(), edited.host());
+
+    // A typed secret for a new key ID is saved under it, and the old item goes.
+    Account again = edited;
+    again.accessKeyID = makeAccount().accessKeyID;
+    store.update(again, QStringLiteral("typed"));
+    QCOMPARE(KeychainStore::loadSecret(again.accessKeyID), QStringLiteral("typed"));
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             KeychainStore::loadSecret(edited.accessKeyID));
+}
+
+void TstAccountStore::aFailedUpdateLeavesTheAccountWorking()
+{
+    bool failSaves = false;
+    SecretStore secrets = SecretStore::keychain();
+    secrets.save = [&](const QString &s, const QString &k) {
+        if (failSaves)
+            throw KeychainStore::KeychainError(-25291, QString());
+        KeychainStore::saveSecret(s, k);
+    };
+    AccountStore store(m_path, secrets);
+    const Account account = makeAccount();
+    store.add(account, QStringLiteral("original"));
+    const QByteArray before = fileBytes();
+    failSaves = true;
+
+    Account newKey = account;
+    newKey.accessKeyID = makeAccount().accessKeyID;
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             store.update(newKey, QStringLiteral("typed")));
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError, store.update(newKey));
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             store.update(account, QStringLiteral("replacement")));
+
+    QCOMPARE(store.accounts(), QList<Account>{account});
+    QCOMPARE(fileBytes(), before);
+    QCOMPARE(KeychainStore::loadSecret(account.accessKeyID), QStringLiteral("original"));
+    QCOMPARE(store.client(account)->host(), account.host());
+}
+
+void TstAccountStore::anUpdatedKeyIDStillUsedByAnotherAccountKeepsItsSecret()
+{
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account a = makeAccount(QStringLiteral("A"));
+    Account b = makeAccount(QStringLiteral("B"));
+    b.accessKeyID = a.accessKeyID;
+    store.add(a, QStringLiteral("shared"));
+    store.add(b, QStringLiteral("shared"));
+
+    Account moved = a;
+    moved.accessKeyID = makeAccount().accessKeyID;
+    store.update(moved, QStringLiteral("own"));
+    QCOMPARE(KeychainStore::loadSecret(b.accessKeyID), QStringLiteral("shared"));
+    QCOMPARE(KeychainStore::loadSecret(moved.accessKeyID), QStringLiteral("own"));
+
+    // Moving onto a key ID another account already uses keeps that account's secret.
+    Account c = makeAccount(QStringLiteral("C"));
+    store.add(c, QStringLiteral("c-secret"));
+    Account onto = c;
+    onto.accessKeyID = b.accessKeyID;
+    store.update(onto);
+    QCOMPARE(KeychainStore::loadSecret(b.accessKeyID), QStringLiteral("shared"));
+}
+
+void TstAccountStore::removeDropsTheClientAndAnUnsharedSecret()
+{
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account account = makeAccount();
+    store.add(account, QStringLiteral("s"));
+    QVERIFY(store.client(account));
+    QSignalSpy changed(&store, &AccountStore::accountsChanged);
+    store.remove(account);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(store.accounts().isEmpty());
+    try {
+        store.client(account);
+        QFAIL("no error");
+    } catch (const KeychainStore::KeychainError &error) {
+        QCOMPARE(error.text(), QStringLiteral("Keychain error: The specified item could not be "
+                                              "found in the keychain."));
+    }
+    QCOMPARE(AccountStore(m_path, SecretStore::keychain()).accounts(), QList<Account>());
+
+    // Removing what is not there still rewrites the file.
+    QFile::remove(m_path);
+    store.remove(account);
+    QCOMPARE(fileBytes(), QByteArray("[]"));
+}
+
+void TstAccountStore::removeKeepsASecretThatAnotherAccountUses()
+{
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account a = makeAccount(QStringLiteral("A"));
+    Account b = makeAccount(QStringLiteral("B"));
+    b.accessKeyID = a.accessKeyID;
+    store.add(a, QStringLiteral("shared"));
+    store.add(b, QStringLiteral("shared"));
+    store.remove(a);
+    QCOMPARE(store.accounts(), QList<Account>{b});
+    QCOMPARE(KeychainStore::loadSecret(b.accessKeyID), QStringLiteral("shared"));
+    store.remove(b);
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             KeychainStore::loadSecret(b.accessKeyID));
+}
+
+void TstAccountStore::aBadFileGivesAnEmptyListAndIsKeptAside()
+{
+    const QByteArray bad = R"([{"accessKeyID":"k","accountID":"a",
+        "id":"0F8FAD5B-D9CB-469F-A165-70867728950E","jurisdiction":"apac","name":"n"}])";
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bad);
+    }
+    AccountStore store(m_path, SecretStore::keychain());
+    QVERIFY(store.accounts().isEmpty());
+    QCOMPARE(fileBytes(), bad);
+
+    store.add(makeAccount(), QStringLiteral("s"));
+    QCOMPARE(AccountStore(m_path, SecretStore::keychain()).accounts(), store.accounts());
+    const QStringList aside =
+        QDir(m_dir->path()).entryList({QStringLiteral("accounts.json.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(m_dir->filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bad);
+}
+
+void TstAccountStore::aClientFromTheStoreListsBuckets()
+{
+    MotoFixture moto;
+    const QString bucket = TestServices::uniqueName(QStringLiteral("store"));
+    moto.createBucket(bucket);
+
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account account = makeAccount();
+    store.add(account, QStringLiteral("any-secret"));
+    const QList<Bucket> buckets = store.client(account)->listBuckets();
+    QVERIFY(std::any_of(buckets.cbegin(), buckets.cend(),
+                        [&](const Bucket &b) { return b.name == bucket; }));
+}
+
+void TstAccountStore::theSecretReachesNoFileLogOrErrorText()
+{
+    const QString secret = QStringLiteral("never-shown-%1").arg(QUuid::createUuid().toString());
+    OutputCapture capture;
+    QStringList errorTexts;
+    {
+        qWarning("capturing");
+        MotoFixture moto;
+        AccountStore store(m_path, SecretStore::keychain());
+        const Account account = makeAccount();
+        store.add(account, secret);
+        store.client(account)->listBuckets();
+        Account edited = account;
+        edited.accessKeyID = makeAccount().accessKeyID;
+        store.update(edited);
+        store.client(edited)->listBuckets();
+        store.remove(edited);
+        try {
+            store.client(edited);
+        } catch (const CairnboxError &error) {
+            errorTexts << error.text();
+        }
+        try {
+            // The signature-checking server refuses a key pair it does not know.
+            R2Client::Environment environment = R2Client::Environment::standard();
+            environment.endpoint = TestServices::authMoto().url;
+            R2Client(QStringLiteral("abc.r2.cloudflarestorage.com"),
+                     S3Credentials{TestServices::authMoto().accessKeyID, secret}, environment)
+                .listBuckets();
+        } catch (const CairnboxError &error) {
+            errorTexts << error.text();
+        }
+    }
+    const QByteArray logged = capture.finish();
+    QVERIFY(logged.contains("capturing"));
+    QVERIFY(!logged.contains(secret.toUtf8()));
+    QCOMPARE(errorTexts.size(), 2);
+    for (const QString &text : std::as_const(errorTexts))
+        QVERIFY(!text.contains(secret));
+    for (const QString &folder : {m_dir->path(), qEnvironmentVariable("XDG_DATA_HOME")}) {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(secret.toUtf8()), qPrintable(file.fileName()));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TstAccountStore)
+#include "tst_accountstore.moc"

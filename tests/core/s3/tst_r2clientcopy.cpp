@@ -1,0 +1,246 @@
+#include "core/error.h"
+#include "core/s3/r2client.h"
+#include "core/s3/s3error.h"
+#include "support/faultclient.h"
+#include "support/faultserver.h"
+#include "support/motofixture.h"
+#include "support/testfiles.h"
+#include "support/testservices.h"
+
+#include <QTest>
+
+#include <thread>
+
+// Server-side copies in one request and in parts: against moto for what is stored, against the
+// fault server for the requests and for errors inside successful replies.
+class TstR2ClientCopy : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void copiesInOneRequest();
+    void copiesInParts();
+    void missingSourceWithoutSizeSendsNoCopy();
+    void singleCopyRequest();
+    void errorInsideASuccessfulCopyIsRaised();
+    void partRangesAndCompletion();
+    void errorInsideAPartCopyAbortsTheCopy();
+    void createWithoutUploadIdIsNotAborted();
+    void cancelledCopyIsAborted();
+
+private:
+    MotoFixture m_moto;
+    QString m_bucket;
+};
+
+namespace {
+
+constexpr qint64 kPart = 5 * 1024 * 1024; // the smallest part moto accepts
+
+const QByteArray kCreated = "<InitiateMultipartUploadResult><UploadId>UP-9</UploadId>"
+                            "</InitiateMultipartUploadResult>";
+const QByteArray kInternalError =
+    "<Error><Code>InternalError</Code><Message>We encountered an internal error.</Message></Error>";
+
+QByteArray copyPartResult(const QByteArray &etag)
+{
+    return "<CopyPartResult><LastModified>2025-01-01T10:00:00.000Z</LastModified><ETag>" + etag +
+           "</ETag></CopyPartResult>";
+}
+
+R2Client::PartSizes copyInParts(qint64 limit, qint64 part)
+{
+    R2Client::PartSizes sizes;
+    sizes.singleCopyLimit = limit;
+    sizes.copyPart = part;
+    return sizes;
+}
+
+} // namespace
+
+void TstR2ClientCopy::initTestCase()
+{
+    m_bucket = TestServices::uniqueName(QStringLiteral("copy"));
+    m_moto.createBucket(m_bucket);
+}
+
+void TstR2ClientCopy::copiesInOneRequest()
+{
+    const QByteArray data = TestFiles::pattern(1000, 1);
+    m_moto.putObject(m_bucket, QStringLiteral("photos/my café.jpg"), data);
+    const QString other = TestServices::uniqueName(QStringLiteral("copy-to"));
+    m_moto.createBucket(other);
+    const auto client = m_moto.client();
+    client->copyObject(m_bucket, QStringLiteral("photos/my café.jpg"), other,
+                       QStringLiteral("renamed/a+b #1.jpg"), data.size());
+    QCOMPARE(m_moto.getObject(other, QStringLiteral("renamed/a+b #1.jpg")), data);
+    // Without a size the source's head gives it.
+    client->copyObject(m_bucket, QStringLiteral("photos/my café.jpg"), m_bucket,
+                       QStringLiteral("photos/copy.jpg"), std::nullopt);
+    QCOMPARE(m_moto.getObject(m_bucket, QStringLiteral("photos/copy.jpg")), data);
+}
+
+void TstR2ClientCopy::copiesInParts()
+{
+    const QByteArray data = TestFiles::pattern(2 * kPart + 4321, 2);
+    m_moto.putObject(m_bucket, QStringLiteral("big/source ü.bin"), data);
+    const auto client = m_moto.client(copyInParts(kPart, kPart));
+    client->copyObject(m_bucket, QStringLiteral("big/source ü.bin"), m_bucket,
+                       QStringLiteral("big/target.bin"), std::nullopt);
+    QCOMPARE(m_moto.getObject(m_bucket, QStringLiteral("big/target.bin")), data);
+    QVERIFY(client->headObject(m_bucket, QStringLiteral("big/target.bin"))
+                .etag->endsWith(QLatin1String("-3")));
+    QVERIFY(m_moto.multipartUploads(m_bucket).isEmpty());
+}
+
+void TstR2ClientCopy::missingSourceWithoutSizeSendsNoCopy()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::status(404));
+    try {
+        faultClient(server)->copyObject(QStringLiteral("b"), QStringLiteral("gone"),
+                                        QStringLiteral("b"), QStringLiteral("new"), std::nullopt);
+        QFAIL("a copy of a missing source succeeded");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.kind(), S3Error::Kind::BadResponse);
+        QCOMPARE(e.httpStatus(), 404);
+    }
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests()[0].method, QByteArray("HEAD"));
+}
+
+void TstR2ClientCopy::singleCopyRequest()
+{
+    FaultServer server;
+    server.enqueue(
+        FaultServer::Reply::ok("<CopyObjectResult><ETag>\"x\"</ETag></CopyObjectResult>"));
+    faultClient(server)->copyObject(QStringLiteral("b"), QStringLiteral("photos/my café.jpg"),
+                                    QStringLiteral("c"), QStringLiteral("new name.jpg"),
+                                    5368709120);
+    const FaultServer::Request request = server.requests().value(0);
+    QCOMPARE(request.method + ' ' + request.target, QByteArray("PUT /c/new%20name.jpg"));
+    QCOMPARE(request.headers.value("x-amz-copy-source"),
+             QByteArray("/b/photos/my%20caf%C3%A9.jpg"));
+    QVERIFY(!request.headers.contains("x-amz-copy-source-range"));
+    QVERIFY(request.headers.value("authorization").contains("x-amz-copy-source;"));
+    QVERIFY(request.body.isEmpty());
+}
+
+void TstR2ClientCopy::errorInsideASuccessfulCopyIsRaised()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kInternalError));
+    try {
+        faultClient(server)->copyObject(QStringLiteral("b"), QStringLiteral("k"),
+                                        QStringLiteral("b"), QStringLiteral("k2"), 10);
+        QFAIL("an error inside a 200 was taken as success");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.code(), QStringLiteral("InternalError"));
+        QCOMPARE(e.httpStatus(), 200);
+    }
+    // Not retried: the reply was a success at the HTTP level.
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TstR2ClientCopy::partRangesAndCompletion()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    server.enqueue(FaultServer::Reply::ok(copyPartResult("\"abc\"")));
+    server.enqueue(FaultServer::Reply::ok(copyPartResult("\n  \"def\"\n")));
+    server.enqueue(FaultServer::Reply::ok(copyPartResult("ghi")));
+    server.enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
+    faultClient(server, copyInParts(10, 10))
+        ->copyObject(QStringLiteral("b"), QStringLiteral("src"), QStringLiteral("b"),
+                     QStringLiteral("dst"), 25);
+
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 5);
+    QCOMPARE(requests[0].method + ' ' + requests[0].target, QByteArray("POST /b/dst?uploads="));
+    QVERIFY(!requests[0].headers.contains("content-type"));
+    QStringList ranges;
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(requests[i].target,
+                 QByteArray("/b/dst?partNumber=") + QByteArray::number(i) + "&uploadId=UP-9");
+        QCOMPARE(requests[i].headers.value("x-amz-copy-source"), QByteArray("/b/src"));
+        ranges.append(QString::fromLatin1(requests[i].headers.value("x-amz-copy-source-range")));
+    }
+    QCOMPARE(ranges, (QStringList{QStringLiteral("bytes=0-9"), QStringLiteral("bytes=10-19"),
+                                  QStringLiteral("bytes=20-24")}));
+    QCOMPARE(
+        requests[4].body,
+        QByteArray("<CompleteMultipartUpload xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                   "<Part><PartNumber>1</PartNumber><ETag>\"abc\"</ETag></Part>"
+                   "<Part><PartNumber>2</PartNumber><ETag>\"def\"</ETag></Part>"
+                   "<Part><PartNumber>3</PartNumber><ETag>\"ghi\"</ETag></Part>"
+                   "</CompleteMultipartUpload>"));
+}
+
+void TstR2ClientCopy::errorInsideAPartCopyAbortsTheCopy()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    server.enqueue(FaultServer::Reply::ok(copyPartResult("\"abc\"")));
+    server.enqueue(FaultServer::Reply::ok(kInternalError));
+    server.enqueue(FaultServer::Reply::status(204));
+    try {
+        faultClient(server, copyInParts(10, 10))
+            ->copyObject(QStringLiteral("b"), QStringLiteral("src"), QStringLiteral("b"),
+                         QStringLiteral("dst"), 25);
+        QFAIL("an error inside a part copy was taken as success");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.code(), QStringLiteral("InternalError"));
+        QCOMPARE(e.httpStatus(), 200);
+    }
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[3].method + ' ' + requests[3].target,
+             QByteArray("DELETE /b/dst?uploadId=UP-9"));
+}
+
+void TstR2ClientCopy::createWithoutUploadIdIsNotAborted()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok("<InitiateMultipartUploadResult/>"));
+    try {
+        faultClient(server, copyInParts(10, 10))
+            ->copyObject(QStringLiteral("b"), QStringLiteral("src"), QStringLiteral("b"),
+                         QStringLiteral("dst"), 25);
+        QFAIL("a create without upload ID was accepted");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.kind(), S3Error::Kind::UnparsableResponse);
+    }
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TstR2ClientCopy::cancelledCopyIsAborted()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    FaultServer::Reply slowPart = FaultServer::Reply::ok(copyPartResult("\"abc\""));
+    slowPart.delayMs = 300;
+    server.enqueue(slowPart);
+    server.setFallback(FaultServer::Reply::status(204));
+    std::stop_source stop;
+    std::jthread canceller([&] {
+        while (server.requests().size() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop.request_stop();
+    });
+    try {
+        faultClient(server, copyInParts(10, 10))
+            ->copyObject(QStringLiteral("b"), QStringLiteral("src"), QStringLiteral("b"),
+                         QStringLiteral("dst"), 25, stop.get_token());
+        QFAIL("a cancelled copy succeeded");
+    } catch (const CancelledError &) {
+    }
+    // The abort reached the server although the copy's own token had fired; nothing completed.
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[2].method + ' ' + requests[2].target,
+             QByteArray("DELETE /b/dst?uploadId=UP-9"));
+}
+
+QTEST_GUILESS_MAIN(TstR2ClientCopy)
+#include "tst_r2clientcopy.moc"

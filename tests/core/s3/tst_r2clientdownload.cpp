@@ -1,0 +1,227 @@
+#include "core/error.h"
+#include "core/s3/localfiles.h"
+#include "core/s3/privatetempfolder.h"
+#include "core/s3/r2client.h"
+#include "core/s3/s3error.h"
+#include "support/faultclient.h"
+#include "support/faultserver.h"
+#include "support/motofixture.h"
+#include "support/testfiles.h"
+#include "support/testservices.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Downloads into local files: against moto for the bytes, against the fault server for retries,
+// cut connections and cancellation. After every test the private temporary folder is empty.
+class TstR2ClientDownload : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadCreatesTheFoldersAndIsIdentical();
+    void missingObjectLeavesNothing();
+    void takenNameKeepsBoth();
+    void replacePolicyReplaces();
+    void parentThatIsAFileFailsCleanly();
+    void keysLandInsideTheChosenFolder();
+    void interruptedDownloadIsRetried_data();
+    void interruptedDownloadIsRetried();
+    void cancelledDownloadLeavesNothing();
+
+private:
+    QStringList temporaryFiles() const;
+
+    MotoFixture m_moto;
+    QString m_bucket;
+    QTemporaryDir m_temp; // TMPDIR of this test, so no other test's files are counted
+    std::unique_ptr<QTemporaryDir> m_root; // each test's destinations
+};
+
+namespace {
+
+FaultServer::Reply body(const QByteArray &data)
+{
+    return FaultServer::Reply::ok(data, "application/octet-stream");
+}
+
+} // namespace
+
+void TstR2ClientDownload::initTestCase()
+{
+    QVERIFY(m_temp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    m_bucket = TestServices::uniqueName(QStringLiteral("download"));
+    m_moto.createBucket(m_bucket);
+}
+
+void TstR2ClientDownload::init()
+{
+    m_root = std::make_unique<QTemporaryDir>(m_temp.filePath(QStringLiteral("root-XXXXXX")));
+    QVERIFY(m_root->isValid());
+}
+
+void TstR2ClientDownload::cleanup()
+{
+    QCOMPARE(temporaryFiles(), QStringList());
+}
+
+QStringList TstR2ClientDownload::temporaryFiles() const
+{
+    return QDir(privateTempFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void TstR2ClientDownload::downloadCreatesTheFoldersAndIsIdentical()
+{
+    const QByteArray data = TestFiles::pattern(3 * 1024 * 1024 + 7, 1);
+    m_moto.putObject(m_bucket, QStringLiteral("docs/a b+#ü.bin"), data);
+    const QString destination = m_root->filePath(QStringLiteral("new/deeper/a b+#ü.bin"));
+    QList<QPair<qint64, qint64>> reports;
+    const QString result = m_moto.client()->download(
+        m_bucket, QStringLiteral("docs/a b+#ü.bin"), destination,
+        R2Client::ExistingFilePolicy::keepBoth, [&reports](qint64 done, qint64 total) {
+            reports.append({done, total});
+        });
+    QCOMPARE(result, destination);
+    QCOMPARE(TestFiles::read(destination), data);
+    QCOMPARE(reports.last(), qMakePair(qint64(data.size()), qint64(data.size())));
+}
+
+void TstR2ClientDownload::missingObjectLeavesNothing()
+{
+    const QString destination = m_root->filePath(QStringLiteral("missing.txt"));
+    try {
+        m_moto.client()->download(m_bucket, QStringLiteral("missing.txt"), destination,
+                                  R2Client::ExistingFilePolicy::keepBoth);
+        QFAIL("a missing object was downloaded");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.kind(), S3Error::Kind::Service);
+        QCOMPARE(e.code(), QStringLiteral("NoSuchKey"));
+        QCOMPARE(e.httpStatus(), 404);
+    }
+    QVERIFY(QDir(m_root->path()).isEmpty());
+}
+
+void TstR2ClientDownload::takenNameKeepsBoth()
+{
+    m_moto.putObject(m_bucket, QStringLiteral("report.pdf"), "new");
+    const QString destination =
+        TestFiles::write(m_root->filePath(QStringLiteral("report.pdf")), "old");
+    const QString result =
+        m_moto.client()->download(m_bucket, QStringLiteral("report.pdf"), destination,
+                                  R2Client::ExistingFilePolicy::keepBoth);
+    QCOMPARE(result, m_root->filePath(QStringLiteral("report 2.pdf")));
+    QCOMPARE(TestFiles::read(result), QByteArray("new"));
+    QCOMPARE(TestFiles::read(destination), QByteArray("old"));
+}
+
+void TstR2ClientDownload::replacePolicyReplaces()
+{
+    m_moto.putObject(m_bucket, QStringLiteral("preview.png"), "new");
+    const QString destination =
+        TestFiles::write(m_root->filePath(QStringLiteral("preview.png")), "old and longer");
+    const QString result =
+        m_moto.client()->download(m_bucket, QStringLiteral("preview.png"), destination,
+                                  R2Client::ExistingFilePolicy::replace);
+    QCOMPARE(result, destination);
+    QCOMPARE(TestFiles::read(destination), QByteArray("new"));
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("preview.png")});
+}
+
+void TstR2ClientDownload::parentThatIsAFileFailsCleanly()
+{
+    m_moto.putObject(m_bucket, QStringLiteral("inner.bin"), "data");
+    const QString blocker = TestFiles::write(m_root->filePath(QStringLiteral("file.txt")), "keep");
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             m_moto.client()->download(m_bucket, QStringLiteral("inner.bin"),
+                                                       blocker + QStringLiteral("/inner.bin"),
+                                                       R2Client::ExistingFilePolicy::keepBoth));
+    QCOMPARE(TestFiles::read(blocker), QByteArray("keep"));
+}
+
+void TstR2ClientDownload::keysLandInsideTheChosenFolder()
+{
+    // The caller places every key with LocalFiles; a key with no place is not downloaded.
+    const QString folder = m_root->filePath(QStringLiteral("chosen"));
+    const QList<QPair<QString, std::optional<QString>>> keys = {
+        {QStringLiteral("../../x"), folder + QStringLiteral("/x")},
+        {QStringLiteral("a/./b/../c"), folder + QStringLiteral("/a/b/c")},
+        {QStringLiteral("/"), std::nullopt},
+    };
+    const auto client = m_moto.client();
+    for (const auto &[key, expected] : keys) {
+        m_moto.putObject(m_bucket, key, key.toUtf8());
+        const std::optional<QString> destination = LocalFiles::destination(folder, key);
+        QCOMPARE(destination, expected);
+        if (destination) {
+            QCOMPARE(client->download(m_bucket, key, *destination,
+                                      R2Client::ExistingFilePolicy::keepBoth),
+                     *destination);
+            QCOMPARE(TestFiles::read(*destination), key.toUtf8());
+        }
+    }
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("chosen")});
+}
+
+void TstR2ClientDownload::interruptedDownloadIsRetried_data()
+{
+    const QByteArray data = TestFiles::pattern(200000, 2);
+    QTest::addColumn<FaultServer::Reply>("first");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("503 then 200")
+        << FaultServer::Reply::status(
+               503, "<Error><Code>SlowDown</Code><Message>Reduce your rate</Message></Error>")
+        << data;
+    QTest::newRow("dropped mid-body") << FaultServer::Reply::dropMidBody(200, data, 70000) << data;
+}
+
+void TstR2ClientDownload::interruptedDownloadIsRetried()
+{
+    QFETCH(FaultServer::Reply, first);
+    QFETCH(QByteArray, data);
+    FaultServer server;
+    server.enqueue(first);
+    server.enqueue(body(data));
+    const QString destination = m_root->filePath(QStringLiteral("retried.bin"));
+    QList<qint64> done;
+    faultClient(server)->download(QStringLiteral("b"), QStringLiteral("k"), destination,
+                                  R2Client::ExistingFilePolicy::keepBoth,
+                                  [&done](qint64 written, qint64) { done.append(written); });
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(TestFiles::read(destination), data);
+    // The second attempt reports from 0 again.
+    const auto firstProgress =
+        std::find_if(done.cbegin(), done.cend(), [](qint64 d) { return d > 0; });
+    QVERIFY(firstProgress != done.cend());
+    QVERIFY(std::find(firstProgress, done.cend(), 0) != done.cend());
+    QCOMPARE(done.last(), data.size());
+}
+
+void TstR2ClientDownload::cancelledDownloadLeavesNothing()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::dropMidBody(200, TestFiles::pattern(200000), 100000));
+    std::stop_source stop;
+    const QString destination = m_root->filePath(QStringLiteral("cancelled.bin"));
+    QVERIFY_THROWS_EXCEPTION(CancelledError,
+                             faultClient(server)->download(
+                                 QStringLiteral("b"), QStringLiteral("k"), destination,
+                                 R2Client::ExistingFilePolicy::keepBoth,
+                                 [&stop](qint64 written, qint64) {
+                                     if (written > 0)
+                                         stop.request_stop();
+                                 },
+                                 stop.get_token()));
+    QVERIFY(!QFile::exists(destination));
+    QCOMPARE(server.requests().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TstR2ClientDownload)
+#include "tst_r2clientdownload.moc"

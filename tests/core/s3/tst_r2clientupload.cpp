@@ -1,0 +1,329 @@
+#include "core/error.h"
+#include "core/s3/r2client.h"
+#include "core/s3/s3error.h"
+#include "support/faultclient.h"
+#include "support/faultserver.h"
+#include "support/motofixture.h"
+#include "support/testfiles.h"
+#include "support/testservices.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+// Uploads in one request and in parts: against moto for what is stored, against the fault server
+// for the requests and the replies moto does not give on cue.
+class TstR2ClientUpload : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void thresholdDecidesTheMethod_data();
+    void thresholdDecidesTheMethod();
+    void partsGoUpInOrderAndReadBackIdentical();
+    void fileThatShrinksFailsAndAborts();
+    void cancelledUploadIsAborted();
+
+    void requestsOfAnUploadInParts();
+    void partWithoutETagFailsAndAborts_data();
+    void partWithoutETagFailsAndAborts();
+    void createWithoutUploadIdIsNotAborted();
+    void failedCompletionIsAborted();
+    void emptyFileAboveANegativeThresholdCompletesWithNoParts();
+    void retriedUploadReportsFromZeroAgain();
+    void missingFileSendsNothing();
+
+private:
+    QString file(const QString &name, const QByteArray &data);
+
+    static constexpr qint64 kPart = 5 * 1024 * 1024; // the smallest part moto accepts
+    MotoFixture m_moto;
+    QString m_bucket;
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QByteArray kCreated = "<InitiateMultipartUploadResult><Bucket>b</Bucket><Key>k</Key>"
+                            "<UploadId>UP-1</UploadId></InitiateMultipartUploadResult>";
+
+R2Client::PartSizes smallParts(qint64 uploadPart)
+{
+    R2Client::PartSizes sizes;
+    sizes.uploadPart = uploadPart;
+    return sizes;
+}
+
+FaultServer::Reply partReply(const QByteArray &etag)
+{
+    FaultServer::Reply reply = FaultServer::Reply::status(200);
+    reply.headers.append({"ETag", etag});
+    return reply;
+}
+
+QString md5Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+void TstR2ClientUpload::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_bucket = TestServices::uniqueName(QStringLiteral("upload"));
+    m_moto.createBucket(m_bucket);
+}
+
+QString TstR2ClientUpload::file(const QString &name, const QByteArray &data)
+{
+    return TestFiles::write(m_dir.filePath(name), data);
+}
+
+void TstR2ClientUpload::thresholdDecidesTheMethod_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("inParts");
+    QTest::newRow("exactly the threshold") << qint64(1024 * 1024) << false;
+    QTest::newRow("one byte more") << qint64(1024 * 1024 + 1) << true;
+}
+
+void TstR2ClientUpload::thresholdDecidesTheMethod()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, inParts);
+    const QByteArray data = TestFiles::pattern(size, int(size));
+    const QString key = QStringLiteral("threshold/%1.bin").arg(size);
+    const auto client = m_moto.client(smallParts(kPart));
+    client->upload(file(QStringLiteral("t.bin"), data), m_bucket, key,
+                   QStringLiteral("application/octet-stream"), 1024 * 1024);
+
+    // The ETag of an object stored in parts is the digest of its part digests, with their count.
+    const ObjectHead head = client->headObject(m_bucket, key);
+    QCOMPARE(head.etag, inParts ? md5Hex(QCryptographicHash::hash(data, QCryptographicHash::Md5)) +
+                                      QStringLiteral("-1")
+                                : md5Hex(data));
+    QCOMPARE(head.contentType, QStringLiteral("application/octet-stream"));
+    QCOMPARE(m_moto.getObject(m_bucket, key), data);
+}
+
+void TstR2ClientUpload::partsGoUpInOrderAndReadBackIdentical()
+{
+    const qint64 size = 2 * kPart + 12345;
+    const QByteArray data = TestFiles::pattern(size, 3);
+    QList<QPair<qint64, qint64>> reports;
+    m_moto.client(smallParts(kPart))
+        ->upload(file(QStringLiteral("three.bin"), data), m_bucket,
+                 QStringLiteral("a b/three+#ü.bin"), QStringLiteral("video/mp4"), kPart,
+                 [&reports](qint64 done, qint64 total) {
+                     reports.append({done, total});
+                 });
+
+    QCOMPARE(m_moto.getObject(m_bucket, QStringLiteral("a b/three+#ü.bin")), data);
+    const ObjectHead head =
+        m_moto.client()->headObject(m_bucket, QStringLiteral("a b/three+#ü.bin"));
+    QVERIFY(head.etag->endsWith(QLatin1String("-3")));
+    QCOMPARE(head.contentType, QStringLiteral("video/mp4"));
+
+    // Every report is of the whole file; part 2 reports from its offset on.
+    QVERIFY(!reports.isEmpty());
+    for (const auto &[done, total] : reports) {
+        QCOMPARE(total, size);
+        QVERIFY(done >= 0 && done <= size);
+    }
+    QVERIFY(std::any_of(reports.cbegin(), reports.cend(),
+                        [](const auto &r) { return r.first > kPart && r.first < 2 * kPart; }));
+    QCOMPARE(reports.last(), qMakePair(size, size));
+    QVERIFY(m_moto.multipartUploads(m_bucket).isEmpty());
+}
+
+void TstR2ClientUpload::fileThatShrinksFailsAndAborts()
+{
+    // The file loses its end while part 2 is being sent: the upload must fail, never complete
+    // an object with bytes missing.
+    const QString path = file(QStringLiteral("shrinks.bin"), TestFiles::pattern(3 * kPart, 4));
+    const QString key = QStringLiteral("shrinks.bin");
+    bool truncated = false;
+    try {
+        m_moto.client(smallParts(kPart))
+            ->upload(path, m_bucket, key, std::nullopt, kPart, [&](qint64 done, qint64) {
+                if (!truncated && done > kPart) {
+                    std::filesystem::resize_file(path.toStdString(), kPart + 1000);
+                    truncated = true;
+                }
+            });
+        QFAIL("an upload of a file that shrank succeeded");
+    } catch (const FileError &) {
+    }
+    QVERIFY(truncated);
+    QVERIFY(m_moto.multipartUploads(m_bucket).isEmpty());
+    QVERIFY(!m_moto.client()->objectExists(m_bucket, key));
+}
+
+void TstR2ClientUpload::cancelledUploadIsAborted()
+{
+    const QString path = file(QStringLiteral("cancelled.bin"), TestFiles::pattern(3 * kPart, 5));
+    std::stop_source stop;
+    try {
+        m_moto.client(smallParts(kPart))
+            ->upload(
+                path, m_bucket, QStringLiteral("cancelled.bin"), std::nullopt, kPart,
+                [&](qint64 done, qint64) {
+                    if (done > kPart)
+                        stop.request_stop();
+                },
+                stop.get_token());
+        QFAIL("a cancelled upload succeeded");
+    } catch (const CancelledError &) {
+    }
+    // The abort went out although the operation's own token had fired.
+    QVERIFY(m_moto.multipartUploads(m_bucket).isEmpty());
+    QVERIFY(!m_moto.client()->objectExists(m_bucket, QStringLiteral("cancelled.bin")));
+}
+
+void TstR2ClientUpload::requestsOfAnUploadInParts()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    server.enqueue(partReply("\"abc\""));
+    server.enqueue(partReply("\"def\""));
+    server.enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
+    const QByteArray data = TestFiles::pattern(150, 6);
+    faultClient(server, smallParts(100))
+        ->upload(file(QStringLiteral("two.bin"), data), QStringLiteral("b"), QStringLiteral("k"),
+                 QStringLiteral("text/plain"), 100);
+
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[0].method + ' ' + requests[0].target, QByteArray("POST /b/k?uploads="));
+    QCOMPARE(requests[0].headers.value("content-type"), QByteArray("text/plain"));
+    QCOMPARE(requests[1].method + ' ' + requests[1].target,
+             QByteArray("PUT /b/k?partNumber=1&uploadId=UP-1"));
+    QCOMPARE(requests[1].body, data.left(100));
+    QCOMPARE(requests[1].headers.value("x-amz-content-sha256"), QByteArray("UNSIGNED-PAYLOAD"));
+    QVERIFY(!requests[1].headers.contains("content-type"));
+    QCOMPARE(requests[2].target, QByteArray("/b/k?partNumber=2&uploadId=UP-1"));
+    QCOMPARE(requests[2].body, data.mid(100));
+    QCOMPARE(requests[3].method + ' ' + requests[3].target, QByteArray("POST /b/k?uploadId=UP-1"));
+    QVERIFY(!requests[3].headers.contains("content-type"));
+    QCOMPARE(
+        requests[3].body,
+        QByteArray("<CompleteMultipartUpload xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                   "<Part><PartNumber>1</PartNumber><ETag>\"abc\"</ETag></Part>"
+                   "<Part><PartNumber>2</PartNumber><ETag>\"def\"</ETag></Part>"
+                   "</CompleteMultipartUpload>"));
+}
+
+void TstR2ClientUpload::partWithoutETagFailsAndAborts_data()
+{
+    QTest::addColumn<FaultServer::Reply>("part");
+    QTest::newRow("no ETag") << FaultServer::Reply::status(200);
+    QTest::newRow("quotes only") << partReply("\"\"");
+}
+
+void TstR2ClientUpload::partWithoutETagFailsAndAborts()
+{
+    QFETCH(FaultServer::Reply, part);
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    server.enqueue(part);
+    server.enqueue(FaultServer::Reply::status(204));
+    try {
+        faultClient(server, smallParts(100))
+            ->upload(file(QStringLiteral("noetag.bin"), TestFiles::pattern(150)),
+                     QStringLiteral("b"), QStringLiteral("k"), std::nullopt, 100);
+        QFAIL("a part without ETag was accepted");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.text(), QStringLiteral("Could not parse the server response."));
+    }
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[2].method + ' ' + requests[2].target,
+             QByteArray("DELETE /b/k?uploadId=UP-1"));
+}
+
+void TstR2ClientUpload::createWithoutUploadIdIsNotAborted()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok("<InitiateMultipartUploadResult/>"));
+    QVERIFY_THROWS_EXCEPTION(
+        S3Error, faultClient(server, smallParts(100))
+                     ->upload(file(QStringLiteral("noid.bin"), TestFiles::pattern(150)),
+                              QStringLiteral("b"), QStringLiteral("k"), std::nullopt, 100));
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TstR2ClientUpload::failedCompletionIsAborted()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    server.enqueue(partReply("\"abc\""));
+    server.enqueue(FaultServer::Reply::ok(
+        "<Error><Code>InternalError</Code><Message>We encountered an internal error.</Message>"
+        "</Error>"));
+    server.enqueue(FaultServer::Reply::status(204));
+    try {
+        faultClient(server, smallParts(100))
+            ->upload(file(QStringLiteral("complete.bin"), TestFiles::pattern(50)),
+                     QStringLiteral("b"), QStringLiteral("k"), std::nullopt, 10);
+        QFAIL("a failed completion was taken as success");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.code(), QStringLiteral("InternalError"));
+        QCOMPARE(e.httpStatus(), 200);
+    }
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[3].method, QByteArray("DELETE"));
+}
+
+void TstR2ClientUpload::emptyFileAboveANegativeThresholdCompletesWithNoParts()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    server.enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
+    faultClient(server)->upload(file(QStringLiteral("empty.bin"), {}), QStringLiteral("b"),
+                                QStringLiteral("k"), std::nullopt, -1);
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(
+        requests[1].body,
+        QByteArray("<CompleteMultipartUpload "
+                   "xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"></CompleteMultipartUpload>"));
+}
+
+void TstR2ClientUpload::retriedUploadReportsFromZeroAgain()
+{
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::status(503));
+    server.enqueue(FaultServer::Reply::status(200));
+    const QByteArray data = TestFiles::pattern(300000, 7);
+    QList<qint64> done;
+    faultClient(server)->upload(file(QStringLiteral("retried.bin"), data), QStringLiteral("b"),
+                                QStringLiteral("k"), std::nullopt, data.size(),
+                                [&done](qint64 sent, qint64) { done.append(sent); });
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].body, data);
+    QCOMPARE(requests[1].body, data);
+    QCOMPARE(requests[1].headers.value("content-length"), QByteArray::number(data.size()));
+    const qsizetype firstFull = done.indexOf(data.size());
+    QVERIFY(firstFull >= 0);
+    QVERIFY(done.indexOf(0, firstFull) > firstFull);
+    QCOMPARE(done.last(), data.size());
+}
+
+void TstR2ClientUpload::missingFileSendsNothing()
+{
+    FaultServer server;
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             faultClient(server)->upload(m_dir.filePath(QStringLiteral("none")),
+                                                         QStringLiteral("b"), QStringLiteral("k"),
+                                                         std::nullopt, 100));
+    QVERIFY(server.requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstR2ClientUpload)
+#include "tst_r2clientupload.moc"
