@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +43,31 @@ void makeFolderFor(const QString &destination)
         throw FileError(QStringLiteral("The folder “%1” couldn’t be created.")
                             .arg(QFileInfo(folder).fileName()));
     }
+}
+
+// The process's file-creation mask, read without changing it (umask() itself would, for a moment,
+// for every thread).
+mode_t creationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 022;
+}
+
+// The temporary file was private; the downloaded one gets the mode of any new file of the user.
+void giveUsualMode(const QString &path)
+{
+    ::chmod(QFile::encodeName(path).constData(), 0666 & ~creationMask());
 }
 
 } // namespace
@@ -88,5 +114,6 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
     }
     // The file now lies at its destination; nothing is left to remove.
     body->setAutoRemove(false);
+    giveUsualMode(result);
     return result;
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Downloads into local files: against moto for the bytes, against the fault server for retries,
 // cut connections and cancellation. After every test the private temporary folder is empty.
 class TstR2ClientDownload : public QObject
@@ -90,6 +92,12 @@ void TstR2ClientDownload::downloadCreatesTheFoldersAndIsIdentical()
     QCOMPARE(result, destination);
     QCOMPARE(TestFiles::read(destination), data);
     QCOMPARE(reports.last(), qMakePair(qint64(data.size()), qint64(data.size())));
+    // Not the private mode of the temporary file: what any new file of the user would get.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(destination).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
 }
 
 void TstR2ClientDownload::missingObjectLeavesNothing()
