@@ -1,6 +1,7 @@
 #include "ui/app/cairnboxapp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Cairnbox"));
     QApplication::setApplicationVersion(QStringLiteral(CAIRNBOX_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.cairnbox.Cairnbox"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.cairnbox.Cairnbox")));
 
     CairnboxApp app;
     app.show();

@@ -19,9 +19,12 @@
 // pool and resumes the awaiting coroutine on its own thread (the GUI thread) with the value, or
 // rethrows the original exception with its type intact.
 //
-//   const Page page = co_await runOnPool([=](){ return client->listObjects(...); });
+//   auto listing = runOnPool([=] { return client->listObjects(...); });
+//   const ObjectPage page = co_await listing;
 //
-// Cancellation is the work's own business: pass a std::stop_token into it.
+// Always name the call first, as above: g++ 12 destroys the captures of a lambda written inside
+// a co_await expression twice. Cancellation is the work's own business: pass a std::stop_token
+// into it.
 
 namespace async_detail {
 

@@ -1,14 +1,56 @@
 #include "ui/app/cairnboxapp.h"
 
-#include <QMainWindow>
+#include "ui/about/aboutview.h"
+#include "ui/app/appcommands.h"
+#include "ui/app/appmodel.h"
+#include "ui/app/contentview.h"
+#include "ui/app/windowrouter.h"
+#include "ui/help/helpview.h"
+#include "ui/settings/settingsview.h"
+#include "ui/transfers/transfersview.h"
 
-CairnboxApp::CairnboxApp() : m_mainWindow(std::make_unique<QMainWindow>())
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace {
+
+constexpr QSize kMainDefaultSize(1000, 640);
+
+} // namespace
+
+CairnboxApp::CairnboxApp(ShellServices services)
+    : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services.sleeper)),
+      m_windows(std::make_unique<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
+      m_contentView(new ContentView(m_model.get(), m_services.dialogs))
 {
+    addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
-    m_mainWindow->setMinimumSize(760, 440);
+    m_mainWindow->setMinimumSize(kMainMinimumWidth, kMainMinimumHeight);
+    m_mainWindow->resize(kMainDefaultSize);
+    m_mainWindow->setCentralWidget(m_contentView);
+    m_commands =
+        std::make_unique<AppCommands>(m_model.get(), m_windows.get(), m_services.urls.get());
+    m_commands->install(m_mainWindow->menuBar());
 }
 
 CairnboxApp::~CairnboxApp() = default;
+
+void CairnboxApp::addWindows()
+{
+    AppModel *model = m_model.get();
+    m_windows->add(QString::fromLatin1(WindowRouter::kTransfers),
+                   {QStringLiteral("Transfers"), [model] { return new TransfersView(model); },
+                    QSize(420, 240), QSize(480, 320), std::nullopt});
+    m_windows->add(QString::fromLatin1(WindowRouter::kHelp),
+                   {QStringLiteral("Cairnbox Help"), [model] { return new HelpView(model); },
+                    QSize(640, 420), QSize(860, 600), std::nullopt});
+    m_windows->add(QString::fromLatin1(WindowRouter::kAbout),
+                   {QStringLiteral("About Cairnbox"), [model] { return new AboutView(model); },
+                    QSize(), QSize(), QSize(380, 520)});
+    m_windows->add(QString::fromLatin1(WindowRouter::kSettings),
+                   {QStringLiteral("Cairnbox Settings"),
+                    [model] { return new SettingsView(model); }, QSize(), QSize(), std::nullopt});
+}
 
 void CairnboxApp::show()
 {

@@ -1,22 +1,46 @@
 #pragma once
 
+#include "ui/app/shellservices.h"
+
 #include <QObject>
 
 #include <memory>
 
+class AppCommands;
+class AppModel;
+class ContentView;
 class QMainWindow;
+class WindowRouter;
 
-// The application: builds the windows and keeps them for the life of the process.
-// Lives on the GUI thread.
+// The application: the one AppModel, the main window (content, menus, shortcuts) and the
+// router of the other windows, all working on that model, for the life of the process. Closing
+// the main window quits. Lives on the GUI thread.
 class CairnboxApp : public QObject
 {
     Q_OBJECT
 public:
-    CairnboxApp();
+    static constexpr int kMainMinimumWidth = 760;
+    static constexpr int kMainMinimumHeight = 440;
+
+    explicit CairnboxApp(ShellServices services = ShellServices::system());
     ~CairnboxApp() override;
 
+    AppModel *model() const { return m_model.get(); }
+    QMainWindow *mainWindow() const { return m_mainWindow.get(); }
+    ContentView *contentView() const { return m_contentView; }
+    WindowRouter *windows() const { return m_windows.get(); }
+    AppCommands *commands() const { return m_commands.get(); }
+
+    // Shows the main window.
     void show();
 
 private:
+    void addWindows();
+
+    ShellServices m_services;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<WindowRouter> m_windows;
     std::unique_ptr<QMainWindow> m_mainWindow;
+    ContentView *m_contentView;
+    std::unique_ptr<AppCommands> m_commands;
 };

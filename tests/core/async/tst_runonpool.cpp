@@ -13,7 +13,22 @@ private Q_SLOTS:
     void resumesOnTheAwaitingThreadWithTheValue();
     void keepsTheOriginalExceptionType();
     void runsVoidWork();
+    void destroysTheWorkOnce();
 };
+
+namespace {
+
+// Counts live copies, to catch work that is destroyed twice or never.
+struct LifeCounter
+{
+    static inline std::atomic<int> alive = 0;
+    LifeCounter() { ++alive; }
+    LifeCounter(const LifeCounter &) { ++alive; }
+    LifeCounter(LifeCounter &&) noexcept { ++alive; }
+    ~LifeCounter() { --alive; }
+};
+
+} // namespace
 
 void TstRunOnPool::resumesOnTheAwaitingThreadWithTheValue()
 {
@@ -21,10 +36,11 @@ void TstRunOnPool::resumesOnTheAwaitingThreadWithTheValue()
     QThread *resumedOn = nullptr;
     int value = 0;
     auto task = [&]() -> QCoro::Task<> {
-        value = co_await runOnPool([&] {
+        auto call = runOnPool([&] {
             workerThread = QThread::currentThread();
             return 42;
         });
+        value = co_await call;
         resumedOn = QThread::currentThread();
     }();
     QTRY_COMPARE(value, 42);
@@ -38,7 +54,8 @@ void TstRunOnPool::keepsTheOriginalExceptionType()
     bool done = false;
     auto task = [&]() -> QCoro::Task<> {
         try {
-            co_await runOnPool([]() -> int { throw FileError(QStringLiteral("disk full")); });
+            auto call = runOnPool([]() -> int { throw FileError(QStringLiteral("disk full")); });
+            co_await call;
         } catch (const FileError &e) {
             caught = e.text();
         } catch (...) {
@@ -55,11 +72,32 @@ void TstRunOnPool::runsVoidWork()
     std::atomic<bool> ran = false;
     bool done = false;
     auto task = [&]() -> QCoro::Task<> {
-        co_await runOnPool([&] { ran = true; });
+        auto call = runOnPool([&] { ran = true; });
+        co_await call;
         done = true;
     }();
     QTRY_VERIFY(done);
     QVERIFY(ran);
+}
+
+void TstRunOnPool::destroysTheWorkOnce()
+{
+    bool done = false;
+    int result = 0;
+    auto task = [&]() -> QCoro::Task<> {
+        LifeCounter counter;
+        int value = 0;
+        try {
+            auto call = runOnPool([counter] { return 1; });
+            value = co_await call;
+        } catch (...) {
+        }
+        result = value;
+        done = true;
+    }();
+    QTRY_VERIFY(done);
+    QCOMPARE(result, 1);
+    QTRY_COMPARE(LifeCounter::alive.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstRunOnPool)

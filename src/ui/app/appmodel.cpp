@@ -1,0 +1,278 @@
+#include "ui/app/appmodel.h"
+
+#include "core/accounts/accountstore.h"
+#include "core/accounts/favoritesstore.h"
+#include "core/async/runonpool.h"
+#include "core/error.h"
+#include "core/s3/r2client.h"
+#include "core/transfers/transfermanager.h"
+#include "ui/browser/browsermodel.h"
+#include "ui/common/sleeper.h"
+#include "ui/common/userdefaults.h"
+
+#include <QPointer>
+
+namespace {
+
+// The user-facing text of whatever a task caught.
+QString describe(const std::exception &error)
+{
+    if (const auto *known = dynamic_cast<const CairnboxError *>(&error))
+        return known->text();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+AppModel::AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent)
+    : QObject(parent), m_accounts(std::make_unique<AccountStore>()),
+      m_transfers(std::make_unique<TransferManager>()),
+      m_favorites(std::make_unique<FavoritesStore>()),
+      m_browser(
+          std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), std::move(sleeper)))
+{
+    const int limit = UserDefaults::integer(QString::fromLatin1(kMaxConcurrentTransfersKey))
+                          .value_or(TransferManager::kDefaultMaxConcurrent);
+    m_transfers->setMaxConcurrent(qMax(limit, 1));
+
+    m_transfers->setOnTransferCompleted(
+        [self = QPointer<AppModel>(this)](const std::shared_ptr<Transfer> &transfer) {
+            if (!self || transfer->kind() != Transfer::Kind::Upload)
+                return;
+            self->m_browser->refreshSoon();
+        });
+}
+
+AppModel::AppModel() : AppModel(std::make_shared<TimerSleeper>()) {}
+
+AppModel::~AppModel()
+{
+    m_transfers->setOnTransferCompleted({});
+}
+
+void AppModel::setBucketsByAccount(const QHash<QUuid, QList<Bucket>> &buckets)
+{
+    if (m_bucketsByAccount == buckets)
+        return;
+    m_bucketsByAccount = buckets;
+    Q_EMIT bucketsByAccountChanged();
+}
+
+void AppModel::setSelection(const std::optional<BucketSelection> &selection)
+{
+    if (m_selection != selection) {
+        m_selection = selection;
+        Q_EMIT selectionChanged();
+    }
+    handOverSelection();
+}
+
+void AppModel::setSheet(const std::optional<AppSheet> &sheet)
+{
+    if (m_sheet == sheet)
+        return;
+    m_sheet = sheet;
+    Q_EMIT sheetChanged();
+}
+
+void AppModel::setAlertMessage(const std::optional<QString> &message)
+{
+    if (m_alertMessage == message)
+        return;
+    m_alertMessage = message;
+    Q_EMIT alertMessageChanged();
+}
+
+void AppModel::setConfirmDeleteBucket(const std::optional<BucketDeletion> &deletion)
+{
+    if (m_confirmDeleteBucket == deletion)
+        return;
+    m_confirmDeleteBucket = deletion;
+    Q_EMIT confirmDeleteBucketChanged();
+}
+
+void AppModel::setHelpTopic(const std::optional<HelpTopic> &topic)
+{
+    if (m_helpTopic == topic)
+        return;
+    m_helpTopic = topic;
+    Q_EMIT helpTopicChanged();
+}
+
+std::optional<Account> AppModel::account(const QUuid &id) const
+{
+    for (const Account &candidate : m_accounts->accounts()) {
+        if (candidate.id == id)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+void AppModel::loadBuckets(const Account &account, bool force)
+{
+    if (!force && m_bucketsByAccount.contains(account.id))
+        return;
+    if (m_loadingBuckets.contains(account.id))
+        return;
+    setLoading(account.id, true);
+    setBucketError(account.id, std::nullopt);
+    listBuckets(account);
+}
+
+void AppModel::deleteBucket(const Bucket &bucket, const Account &account)
+{
+    removeBucket(bucket, account);
+}
+
+void AppModel::removeAccount(const Account &account)
+{
+    if (m_selection && m_selection->accountID == account.id)
+        setSelection(std::nullopt);
+    if (m_bucketsByAccount.contains(account.id)) {
+        m_bucketsByAccount.remove(account.id);
+        Q_EMIT bucketsByAccountChanged();
+    }
+    m_favorites->removeAll(account.id);
+    m_accounts->remove(account);
+}
+
+void AppModel::openFavorite(const Favorite &favorite)
+{
+    if (!account(favorite.accountID)) {
+        setAlertMessage(
+            QStringLiteral("The account this favorite belongs to is no longer connected."));
+        return;
+    }
+    const BucketSelection target{favorite.accountID, favorite.bucket};
+    if (m_selection != target)
+        setSelection(target);
+    if (m_browser->prefix() != favorite.prefix)
+        m_browser->navigate(favorite.prefix);
+}
+
+void AppModel::toggleFavorite(const QUuid &accountID, const QString &bucket, const QString &prefix,
+                              const QString &name)
+{
+    if (const std::optional<Favorite> existing = m_favorites->favorite(accountID, bucket, prefix))
+        m_favorites->remove(*existing);
+    else
+        m_favorites->add(accountID, bucket, prefix, name);
+}
+
+void AppModel::accountAdded(const Account &account)
+{
+    m_autoSelectAccountID = account.id;
+    loadBuckets(account, true);
+}
+
+QCoro::Task<> AppModel::listBuckets(Account account)
+{
+    // The task is never cancelled and always finishes its writes, unless the model itself is
+    // gone by the time the reply arrives.
+    const QPointer<AppModel> self(this);
+    std::shared_ptr<R2Client> client;
+    try {
+        client = m_accounts->client(account);
+    } catch (const std::exception &error) {
+        setBucketError(account.id, describe(error));
+        setLoading(account.id, false);
+        co_return;
+    }
+
+    // The work goes into a local first: g++ 12 destroys a lambda temporary of a co_await
+    // expression twice.
+    auto request = runOnPool([client] { return client->listBuckets(); });
+    try {
+        const QList<Bucket> buckets = co_await request;
+        if (!self)
+            co_return;
+        setBuckets(account.id, buckets);
+        if (m_autoSelectAccountID == account.id) {
+            m_autoSelectAccountID.reset();
+            if (!m_selection && !buckets.isEmpty())
+                setSelection(BucketSelection{account.id, buckets.first().name});
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setBucketError(account.id, describe(error));
+    }
+    setLoading(account.id, false);
+}
+
+QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account)
+{
+    const QPointer<AppModel> self(this);
+    const auto failureText = [&bucket](const std::exception &error) {
+        return QStringLiteral("Could not delete \u201C") + bucket.name +
+               QStringLiteral("\u201D: ") + describe(error);
+    };
+    std::shared_ptr<R2Client> client;
+    try {
+        client = m_accounts->client(account);
+    } catch (const std::exception &error) {
+        setAlertMessage(failureText(error));
+        co_return;
+    }
+
+    auto request = runOnPool([client, name = bucket.name] { client->deleteBucket(name); });
+    try {
+        co_await request;
+    } catch (const std::exception &error) {
+        if (self)
+            setAlertMessage(failureText(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (m_selection == BucketSelection{account.id, bucket.name})
+        setSelection(std::nullopt);
+    loadBuckets(account, true);
+}
+
+void AppModel::handOverSelection()
+{
+    if (!m_selection) {
+        m_browser->close();
+        return;
+    }
+    const std::optional<Account> selected = account(m_selection->accountID);
+    if (!selected) {
+        m_browser->close();
+        return;
+    }
+    m_browser->open(*selected, m_selection->bucketName);
+}
+
+void AppModel::setBuckets(const QUuid &accountID, const QList<Bucket> &buckets)
+{
+    const auto existing = m_bucketsByAccount.constFind(accountID);
+    if (existing != m_bucketsByAccount.constEnd() && *existing == buckets)
+        return;
+    m_bucketsByAccount.insert(accountID, buckets);
+    Q_EMIT bucketsByAccountChanged();
+}
+
+void AppModel::setBucketError(const QUuid &accountID, const std::optional<QString> &error)
+{
+    if (error) {
+        const auto existing = m_bucketErrors.constFind(accountID);
+        if (existing != m_bucketErrors.constEnd() && *existing == *error)
+            return;
+        m_bucketErrors.insert(accountID, *error);
+    } else if (!m_bucketErrors.remove(accountID)) {
+        return;
+    }
+    Q_EMIT bucketErrorsChanged();
+}
+
+void AppModel::setLoading(const QUuid &accountID, bool loading)
+{
+    if (m_loadingBuckets.contains(accountID) == loading)
+        return;
+    if (loading)
+        m_loadingBuckets.insert(accountID);
+    else
+        m_loadingBuckets.remove(accountID);
+    Q_EMIT loadingBucketsChanged();
+}

@@ -1,0 +1,241 @@
+#include "ui/app/contentview.h"
+
+#include "core/accounts/accountstore.h"
+#include "core/transfers/transfermanager.h"
+#include "ui/app/appmodel.h"
+#include "ui/browser/browsermodel.h"
+#include "ui/browser/browserview.h"
+#include "ui/common/placeholderview.h"
+#include "ui/onboarding/connectaccountsheet.h"
+#include "ui/onboarding/welcomeview.h"
+#include "ui/sheets/bucketinfosheet.h"
+#include "ui/sheets/newbucketsheet.h"
+#include "ui/sheets/newfoldersheet.h"
+#include "ui/sheets/objectinfosheet.h"
+#include "ui/sheets/renamesheet.h"
+#include "ui/sidebar/sidebarview.h"
+#include "ui/transfers/transfersbar.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+ContentView::ContentView(AppModel *model, std::shared_ptr<DialogPresenter> dialogs, QWidget *parent)
+    : QWidget(parent), m_model(model), m_dialogs(std::move(dialogs)),
+      m_splitter(new QSplitter(Qt::Horizontal, this)), m_sidebar(new SidebarView(model)),
+      m_detailColumn(new QVBoxLayout), m_divider(new QFrame),
+      m_transfersBar(new TransfersBar(model))
+{
+    m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(kSidebarMaximumWidth);
+
+    auto *detailColumn = new QWidget;
+    m_detailColumn->setContentsMargins(0, 0, 0, 0);
+    m_detailColumn->setSpacing(0);
+    detailColumn->setLayout(m_detailColumn);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Sunken);
+    m_detailColumn->addWidget(m_divider);
+    m_detailColumn->addWidget(m_transfersBar);
+
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(detailColumn);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({kSidebarInitialWidth, 10 * kSidebarInitialWidth});
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(model->browser(), &BrowserModel::bucketChanged, this, &ContentView::updateDetail);
+    connect(model->accounts(), &AccountStore::accountsChanged, this, &ContentView::updateDetail);
+    connect(model, &AppModel::bucketsByAccountChanged, this, &ContentView::updateDetail);
+    connect(model->transfers(), &TransferManager::transfersChanged, this,
+            &ContentView::updateTransfersBar);
+    connect(model, &AppModel::sheetChanged, this, &ContentView::updateSheet);
+    connect(model, &AppModel::confirmDeleteBucketChanged, this, &ContentView::updateConfirmation);
+    connect(model, &AppModel::alertMessageChanged, this, &ContentView::updateAlert);
+
+    updateDetail();
+    updateTransfersBar();
+    updateSheet();
+    updateConfirmation();
+    updateAlert();
+}
+
+ContentView::~ContentView() = default;
+
+std::optional<Account> ContentView::accountWithoutBuckets() const
+{
+    const QList<Account> &accounts = m_model->accounts()->accounts();
+    for (const Account &account : accounts) {
+        const auto buckets = m_model->bucketsByAccount().constFind(account.id);
+        if (buckets == m_model->bucketsByAccount().constEnd() || !buckets->isEmpty())
+            return std::nullopt;
+    }
+    return accounts.isEmpty() ? std::nullopt : std::optional<Account>(accounts.first());
+}
+
+void ContentView::updateDetail()
+{
+    DetailKind kind = DetailKind::NoSelection;
+    std::optional<Account> account;
+    if (m_model->browser()->bucket()) {
+        kind = DetailKind::Browser;
+    } else if (m_model->accounts()->accounts().isEmpty()) {
+        kind = DetailKind::Welcome;
+    } else if ((account = accountWithoutBuckets())) {
+        kind = DetailKind::NoBuckets;
+    }
+    if (kind == m_detailKind && account == m_detailAccount)
+        return;
+    m_detailKind = kind;
+    m_detailAccount = account;
+
+    QWidget *detail = nullptr;
+    switch (kind) {
+    case DetailKind::Browser:
+        detail = new BrowserView(m_model);
+        break;
+    case DetailKind::Welcome:
+        detail = new WelcomeView(m_model);
+        break;
+    case DetailKind::NoBuckets: {
+        auto *placeholder = new PlaceholderView(
+            QStringLiteral("archivebox"), QStringLiteral("No Buckets Yet"),
+            QStringLiteral("\u201C") + account->name +
+                QStringLiteral("\u201D is connected but has no buckets. Create one to start "
+                               "uploading files."),
+            QStringLiteral("Create Bucket\u2026"));
+        connect(placeholder, &PlaceholderView::buttonClicked, this,
+                [this, owner = *account] { m_model->setSheet(AppSheet::newBucket(owner)); });
+        detail = placeholder;
+        break;
+    }
+    case DetailKind::NoSelection:
+    case DetailKind::None:
+        detail = new PlaceholderView(
+            QStringLiteral("archivebox"), QStringLiteral("No Bucket Selected"),
+            QStringLiteral("Choose a bucket in the sidebar to browse its contents."));
+        break;
+    }
+    if (m_detail) {
+        m_detailColumn->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
+    m_detail = detail;
+    m_detailColumn->insertWidget(0, m_detail, 1);
+}
+
+void ContentView::updateTransfersBar()
+{
+    bool active = false;
+    for (const std::shared_ptr<Transfer> &transfer : m_model->transfers()->transfers()) {
+        connect(transfer.get(), &Transfer::stateChanged, this, &ContentView::updateTransfersBar,
+                Qt::UniqueConnection);
+        active = active || transfer->state().isActive();
+    }
+    m_divider->setVisible(active);
+    m_transfersBar->setVisible(active);
+}
+
+QDialog *ContentView::makeSheet()
+{
+    const AppSheet &sheet = *m_model->sheet();
+    switch (sheet.kind()) {
+    case AppSheet::Kind::ConnectAccount:
+        return new ConnectAccountSheet(sheet.account(), this);
+    case AppSheet::Kind::NewBucket:
+        return new NewBucketSheet(*sheet.account(), this);
+    case AppSheet::Kind::RenameItem:
+        return new RenameSheet(*sheet.item(), QString(), this);
+    case AppSheet::Kind::ObjectInfo:
+        return new ObjectInfoSheet(*sheet.item(), this);
+    case AppSheet::Kind::BucketInfo:
+        return new BucketInfoSheet(*sheet.account(), *sheet.bucket(), this);
+    case AppSheet::Kind::NewFolder:
+        return new NewFolderSheet(QStringLiteral("untitled folder"), this);
+    }
+    return nullptr;
+}
+
+void ContentView::updateSheet()
+{
+    const QString id = m_model->sheet() ? m_model->sheet()->id() : QString();
+    if (m_sheet && id == m_sheetID)
+        return;
+    if (m_sheet) {
+        // Replaced or withdrawn: this sheet's closing must not clear the new value.
+        QDialog *old = std::exchange(m_sheet, nullptr);
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    m_sheetID = id;
+    if (!m_model->sheet())
+        return;
+    m_sheet = makeSheet();
+    m_sheet->setWindowModality(Qt::WindowModal);
+    connect(m_sheet, &QDialog::finished, this, [this, dialog = m_sheet] {
+        if (m_sheet != dialog)
+            return;
+        m_sheet = nullptr;
+        dialog->deleteLater();
+        m_model->setSheet(std::nullopt);
+    });
+    m_sheet->open();
+}
+
+void ContentView::updateConfirmation()
+{
+    const bool pending = m_model->confirmDeleteBucket().has_value();
+    if (pending == bool(m_closeConfirmation))
+        return;
+    const int generation = ++m_confirmationGeneration;
+    if (!pending) {
+        std::exchange(m_closeConfirmation, {})();
+        return;
+    }
+    DialogPresenter::Confirmation confirmation{
+        QStringLiteral("Cairnbox"),
+        QStringLiteral("Delete bucket \u201C") + m_model->confirmDeleteBucket()->bucket.name +
+            QStringLiteral("\u201D?"),
+        QStringLiteral("The bucket must be empty. This cannot be undone."),
+        QStringLiteral("Delete Bucket")};
+    m_closeConfirmation =
+        m_dialogs->confirm(this, confirmation, [this, generation](bool deleteBucket) {
+            if (generation != m_confirmationGeneration)
+                return;
+            m_closeConfirmation = {};
+            const std::optional<AppModel::BucketDeletion> deletion = m_model->confirmDeleteBucket();
+            if (deleteBucket && deletion)
+                m_model->deleteBucket(deletion->bucket, deletion->account);
+            m_model->setConfirmDeleteBucket(std::nullopt);
+        });
+}
+
+void ContentView::updateAlert()
+{
+    const std::optional<QString> &message = m_model->alertMessage();
+    if (message == m_alertShown)
+        return;
+    const int generation = ++m_alertGeneration;
+    if (m_closeAlert)
+        std::exchange(m_closeAlert, {})();
+    m_alertShown = message;
+    if (!message)
+        return;
+    m_closeAlert = m_dialogs->alert(this, QStringLiteral("Cairnbox"), *message, [this, generation] {
+        if (generation != m_alertGeneration)
+            return;
+        m_closeAlert = {};
+        m_alertShown.reset();
+        if (m_model->alertMessage())
+            m_model->setAlertMessage(std::nullopt);
+    });
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Opens the application's single-instance windows by identifier ("transfers", "help", "about",
+// and the settings window): the first open makes the window, later ones show it again and bring
+// it to the front. Closing such a window only hides it, and never quits the application.
+// GUI thread.
+class WindowRouter : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr char kTransfers[] = "transfers";
+    static constexpr char kHelp[] = "help";
+    static constexpr char kAbout[] = "about";
+    static constexpr char kSettings[] = "settings";
+
+    struct WindowSpec
+    {
+        QString title;
+        std::function<QWidget *()> makeContent;
+        QSize minimumSize;              // empty: none
+        QSize defaultSize;              // empty: the content's own
+        std::optional<QSize> fixedSize; // the user cannot resize it
+    };
+
+    explicit WindowRouter(QObject *parent = nullptr);
+    ~WindowRouter() override;
+
+    void add(const QString &identifier, WindowSpec spec);
+    void open(const QString &identifier);
+    // The window, once it was opened; null before.
+    QWidget *window(const QString &identifier) const;
+
+private:
+    QHash<QString, WindowSpec> m_specs;
+    QHash<QString, QPointer<QWidget>> m_windows;
+};

@@ -1,0 +1,284 @@
+#include "ui/browser/browsermodel.h"
+
+#include "core/accounts/accountstore.h"
+#include "core/async/runonpool.h"
+#include "core/error.h"
+#include "core/s3/objectpage.h"
+#include "core/s3/r2client.h"
+#include "ui/common/sleeper.h"
+#include "ui/common/userdefaults.h"
+
+BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
+                           std::shared_ptr<Sleeper> sleeper, QObject *parent)
+    : QObject(parent), m_accounts(accounts), m_transfers(transfers), m_sleeper(std::move(sleeper))
+{
+    const std::optional<QString> stored = UserDefaults::string(QString::fromLatin1(kViewModeKey));
+    m_viewMode =
+        browserViewModeFromRawValue(stored.value_or(QString())).value_or(BrowserViewMode::List);
+}
+
+BrowserModel::~BrowserModel()
+{
+    // Tasks still suspended check their token before they touch the model again.
+    m_listTask.request_stop();
+    m_refreshDebounce.request_stop();
+}
+
+void BrowserModel::setSelection(const QSet<QString> &selection)
+{
+    if (m_selection == selection)
+        return;
+    m_selection = selection;
+    Q_EMIT selectionChanged();
+}
+
+void BrowserModel::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+}
+
+void BrowserModel::setViewMode(BrowserViewMode mode)
+{
+    if (m_viewMode == mode)
+        return;
+    m_viewMode = mode;
+    UserDefaults::setString(QString::fromLatin1(kViewModeKey), rawValue(mode));
+    Q_EMIT viewModeChanged();
+}
+
+QList<BrowserModel::Breadcrumb> BrowserModel::breadcrumbs() const
+{
+    if (!m_bucket)
+        return {};
+    QList<Breadcrumb> crumbs{{*m_bucket, QString()}};
+    QString running;
+    for (const QString &piece : m_prefix.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        running += piece + QLatin1Char('/');
+        crumbs.append({piece, running});
+    }
+    return crumbs;
+}
+
+void BrowserModel::open(const Account &account, const QString &bucket)
+{
+    setAccount(account);
+    setBucket(bucket);
+    setPrefix(QString());
+    setBackStack({});
+    setForwardStack({});
+    setSelection({});
+    setSearchText(QString());
+    load();
+}
+
+void BrowserModel::close()
+{
+    m_listTask.request_stop();
+    setAccount(std::nullopt);
+    setBucket(std::nullopt);
+    setPrefix(QString());
+    setItems({});
+    setSelection({});
+    setErrorMessage(std::nullopt);
+}
+
+void BrowserModel::load()
+{
+    if (!m_account || !m_bucket)
+        return;
+    m_listTask.request_stop();
+    m_listTask = std::stop_source();
+    setLoading(true);
+    setErrorMessage(std::nullopt);
+    setItems({});
+    // Runs up to its first request right here, then resumes as pages arrive.
+    list(*m_account, *m_bucket, m_prefix, m_listTask.get_token());
+}
+
+void BrowserModel::navigate(const QString &prefix)
+{
+    if (!m_bucket)
+        return;
+    setBackStack(m_backStack + QStringList{m_prefix});
+    setForwardStack({});
+    setPrefix(prefix);
+    setSelection({});
+    setSearchText(QString());
+    load();
+}
+
+void BrowserModel::goBack()
+{
+    if (m_backStack.isEmpty())
+        return;
+    QStringList back = m_backStack;
+    const QString target = back.takeLast();
+    setBackStack(back);
+    setForwardStack(m_forwardStack + QStringList{m_prefix});
+    setPrefix(target);
+    setSelection({});
+    load();
+}
+
+void BrowserModel::goForward()
+{
+    if (m_forwardStack.isEmpty())
+        return;
+    QStringList forward = m_forwardStack;
+    const QString target = forward.takeLast();
+    setForwardStack(forward);
+    setBackStack(m_backStack + QStringList{m_prefix});
+    setPrefix(target);
+    setSelection({});
+    load();
+}
+
+void BrowserModel::goUp()
+{
+    if (m_prefix.isEmpty())
+        return;
+    const QString withoutSlash = m_prefix.chopped(1);
+    const qsizetype slash = withoutSlash.lastIndexOf(QLatin1Char('/'));
+    navigate(slash < 0 ? QString() : withoutSlash.left(slash + 1));
+}
+
+void BrowserModel::refreshSoon()
+{
+    m_refreshDebounce.request_stop();
+    m_refreshDebounce = std::stop_source();
+    reloadAfterDelay(m_sleeper, m_refreshDebounce.get_token());
+}
+
+QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix,
+                                 std::stop_token stop)
+{
+    // After every suspension the token says whether the model may still be written: a newer
+    // load(), close() and the model's destruction all stop it, and a stopped task writes nothing.
+    const auto fail = [this, &stop](const QString &message) {
+        if (stop.stop_requested())
+            return;
+        setErrorMessage(message);
+        setLoading(false);
+    };
+
+    std::shared_ptr<R2Client> client;
+    try {
+        client = m_accounts->client(account);
+    } catch (const CairnboxError &error) {
+        fail(error.text());
+        co_return;
+    }
+
+    QList<BrowserItem> gathered;
+    std::optional<QString> token;
+    while (true) {
+        // The work goes into a local first: g++ 12 destroys a lambda temporary of a co_await
+        // expression twice.
+        auto request = runOnPool([client, bucket, prefix, token, stop] {
+            return client->listObjects(bucket, prefix, QStringLiteral("/"), token, kPageSize, stop);
+        });
+        ObjectPage page;
+        try {
+            page = co_await request;
+        } catch (const CancelledError &) {
+            co_return;
+        } catch (const CairnboxError &error) {
+            fail(error.text());
+            co_return;
+        } catch (const std::exception &error) {
+            fail(QString::fromUtf8(error.what()));
+            co_return;
+        }
+        if (stop.stop_requested())
+            co_return;
+
+        for (const QString &folder : std::as_const(page.commonPrefixes))
+            gathered.append(BrowserItem::folder(folder));
+        for (const S3Object &object : std::as_const(page.objects))
+            gathered.append(BrowserItem::file(object));
+        setItems(gathered);
+
+        // A truncated page without a usable token ends the listing: asking again without one
+        // would fetch the first page for ever.
+        if (!page.isTruncated || !page.nextContinuationToken ||
+            page.nextContinuationToken->isEmpty())
+            break;
+        token = page.nextContinuationToken;
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> BrowserModel::reloadAfterDelay(std::shared_ptr<Sleeper> sleeper, std::stop_token stop)
+{
+    co_await sleeper->sleep(kRefreshDelay);
+    if (stop.stop_requested())
+        co_return;
+    load();
+}
+
+void BrowserModel::setAccount(const std::optional<Account> &account)
+{
+    if (m_account == account)
+        return;
+    m_account = account;
+    Q_EMIT accountChanged();
+}
+
+void BrowserModel::setBucket(const std::optional<QString> &bucket)
+{
+    if (m_bucket == bucket)
+        return;
+    m_bucket = bucket;
+    Q_EMIT bucketChanged();
+}
+
+void BrowserModel::setPrefix(const QString &prefix)
+{
+    if (m_prefix == prefix)
+        return;
+    m_prefix = prefix;
+    Q_EMIT prefixChanged();
+}
+
+void BrowserModel::setItems(const QList<BrowserItem> &items)
+{
+    if (m_items == items)
+        return;
+    m_items = items;
+    Q_EMIT itemsChanged();
+}
+
+void BrowserModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void BrowserModel::setErrorMessage(const std::optional<QString> &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+void BrowserModel::setBackStack(const QStringList &stack)
+{
+    if (m_backStack == stack)
+        return;
+    m_backStack = stack;
+    Q_EMIT backStackChanged();
+}
+
+void BrowserModel::setForwardStack(const QStringList &stack)
+{
+    if (m_forwardStack == stack)
+        return;
+    m_forwardStack = stack;
+    Q_EMIT forwardStackChanged();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The empty-state view: a large symbol, a title, a description and an optional button, centred.
+// Every text is shown as plain text. GUI thread.
+class PlaceholderView : public QWidget
+{
+    Q_OBJECT
+public:
+    // No button when `buttonTitle` is empty.
+    PlaceholderView(const QString &symbol, const QString &title, const QString &description,
+                    const QString &buttonTitle = {}, QWidget *parent = nullptr);
+
+    QString title() const;
+    void setTitle(const QString &title);
+    QString description() const;
+    void setDescription(const QString &description);
+    // Null when the view has no button.
+    QPushButton *button() const { return m_button; }
+
+Q_SIGNALS:
+    void buttonClicked();
+
+private:
+    QLabel *m_title;
+    QLabel *m_description;
+    QPushButton *m_button = nullptr;
+};

@@ -1,0 +1,137 @@
+#include "ui/common/symbolicon.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <optional>
+
+namespace {
+
+// The freedesktop names of the symbols a desktop theme is likely to have.
+QString themeName(const QString &symbol)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help-browser")},
+        {QStringLiteral("info.circle"), QStringLiteral("help-about")},
+        {QStringLiteral("gearshape"), QStringLiteral("preferences-system")},
+        {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("network-transmit-receive")},
+    };
+    return names.value(symbol);
+}
+
+// Draws one symbol on a 24 × 24 grid, scaled into whatever rectangle is asked for.
+class DrawnSymbolEngine final : public QIconEngine
+{
+public:
+    DrawnSymbolEngine(QString symbol, std::optional<QColor> tint)
+        : m_symbol(std::move(symbol)), m_tint(std::move(tint))
+    {}
+
+    QIconEngine *clone() const override { return new DrawnSymbolEngine(m_symbol, m_tint); }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal side = qMin(rect.width(), rect.height());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.x() + (rect.width() - side) / 2,
+                           rect.y() + (rect.height() - side) / 2);
+        painter->scale(side / 24.0, side / 24.0);
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        draw(*painter, color());
+        painter->restore();
+    }
+
+private:
+    QColor color() const
+    {
+        if (m_tint)
+            return *m_tint;
+        QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+        text.setAlphaF(0.75);
+        return text;
+    }
+
+    void draw(QPainter &p, const QColor &color) const
+    {
+        QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        if (m_symbol == QLatin1String("archivebox")) {
+            p.drawRoundedRect(QRectF(2.5, 4, 19, 5), 1, 1);
+            p.drawRoundedRect(QRectF(4, 9, 16, 11), 1, 1);
+            p.drawLine(QPointF(9.5, 13), QPointF(14.5, 13));
+        } else if (m_symbol == QLatin1String("folder")) {
+            QPainterPath path;
+            path.moveTo(2.5, 6);
+            path.lineTo(9, 6);
+            path.lineTo(11, 8);
+            path.lineTo(21.5, 8);
+            path.lineTo(21.5, 19);
+            path.lineTo(2.5, 19);
+            path.closeSubpath();
+            p.drawPath(path);
+        } else if (m_symbol == QLatin1String("plus")) {
+            p.drawLine(QPointF(12, 5), QPointF(12, 19));
+            p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        } else if (m_symbol == QLatin1String("cloud.fill")) {
+            QPainterPath cloud;
+            cloud.addEllipse(QPointF(7.5, 14.5), 4.5, 4.5);
+            cloud.addEllipse(QPointF(12.5, 10.5), 6, 6);
+            cloud.addEllipse(QPointF(17, 14.5), 4.5, 4.5);
+            cloud.addRect(QRectF(7.5, 12, 9.5, 7));
+            cloud.setFillRule(Qt::WindingFill);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPath(cloud.simplified());
+        } else if (m_symbol == QLatin1String("exclamationmark.triangle.fill")) {
+            QPainterPath triangle;
+            triangle.moveTo(12, 2.5);
+            triangle.lineTo(22.5, 20.5);
+            triangle.lineTo(1.5, 20.5);
+            triangle.closeSubpath();
+            p.setBrush(color);
+            p.drawPath(triangle);
+            QPen mark(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap);
+            p.setPen(mark);
+            p.drawLine(QPointF(12, 8.5), QPointF(12, 13.5));
+            p.drawPoint(QPointF(12, 17.2));
+        } else {
+            p.drawEllipse(QPointF(12, 12), 9, 9);
+        }
+    }
+
+    QString m_symbol;
+    std::optional<QColor> m_tint;
+};
+
+} // namespace
+
+QIcon symbolIcon(const QString &symbol)
+{
+    const QString name = themeName(symbol);
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QIcon(new DrawnSymbolEngine(symbol, std::nullopt));
+}
+
+QIcon symbolIcon(const QString &symbol, const QColor &tint)
+{
+    return QIcon(new DrawnSymbolEngine(symbol, tint));
+}

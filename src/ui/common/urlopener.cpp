@@ -1,0 +1,9 @@
+#include "ui/common/urlopener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+void DesktopUrlOpener::open(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The application's user defaults: QSettings of organisation and application "Cairnbox"
+// (~/.config/Cairnbox/Cairnbox.conf), which stores every value as text. GUI thread.
+namespace UserDefaults {
+
+// The value when its text is an optional sign and decimal digits that fit an int; absent for a
+// missing key and for any other text ("4.5", "four", " 4").
+std::optional<int> integer(const QString &key);
+// The stored text; absent for a missing key and for a value that is not a single text.
+std::optional<QString> string(const QString &key);
+void setString(const QString &key, const QString &value);
+
+} // namespace UserDefaults
