@@ -193,18 +193,20 @@ void ContentView::updateSheet()
 
 void ContentView::updateConfirmation()
 {
-    const bool pending = m_model->confirmDeleteBucket().has_value();
-    if (pending == bool(m_closeConfirmation))
+    const std::optional<AppModel::BucketDeletion> pending = m_model->confirmDeleteBucket();
+    if (pending == m_confirmationShown)
         return;
     const int generation = ++m_confirmationGeneration;
-    if (!pending) {
+    // Another bucket pending while a box is up replaces the box: the answer must be about the
+    // bucket whose name the user read.
+    if (m_closeConfirmation)
         std::exchange(m_closeConfirmation, {})();
+    m_confirmationShown = pending;
+    if (!pending)
         return;
-    }
     DialogPresenter::Confirmation confirmation{
         QStringLiteral("Cairnbox"),
-        QStringLiteral("Delete bucket \u201C") + m_model->confirmDeleteBucket()->bucket.name +
-            QStringLiteral("\u201D?"),
+        QStringLiteral("Delete bucket \u201C") + pending->bucket.name + QStringLiteral("\u201D?"),
         QStringLiteral("The bucket must be empty. This cannot be undone."),
         QStringLiteral("Delete Bucket")};
     m_closeConfirmation =
@@ -212,6 +214,7 @@ void ContentView::updateConfirmation()
             if (generation != m_confirmationGeneration)
                 return;
             m_closeConfirmation = {};
+            m_confirmationShown.reset();
             const std::optional<AppModel::BucketDeletion> deletion = m_model->confirmDeleteBucket();
             if (deleteBucket && deletion)
                 m_model->deleteBucket(deletion->bucket, deletion->account);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/accounts/account.h"
+#include "ui/app/appmodel.h"
 #include "ui/common/dialogpresenter.h"
 
 #include <QWidget>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
 class QDialog;
 class QFrame;
 class QSplitter;
@@ -71,6 +71,7 @@ private:
     // Each presentation counts its boxes, so the answer of a box that was replaced is ignored.
     DialogPresenter::Close m_closeConfirmation;
     int m_confirmationGeneration = 0;
+    std::optional<AppModel::BucketDeletion> m_confirmationShown;
     DialogPresenter::Close m_closeAlert;
     int m_alertGeneration = 0;
     std::optional<QString> m_alertShown;

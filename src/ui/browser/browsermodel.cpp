@@ -170,6 +170,10 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
     } catch (const CairnboxError &error) {
         fail(error.text());
         co_return;
+    } catch (const std::exception &error) {
+        // Nothing may escape: the task is discarded, and the browser would stay loading.
+        fail(QString::fromUtf8(error.what()));
+        co_return;
     }
 
     QList<BrowserItem> gathered;

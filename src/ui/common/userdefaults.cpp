@@ -21,7 +21,9 @@ std::optional<int> integer(const QString &key)
     const std::optional<QString> text = string(key);
     if (!text)
         return std::nullopt;
-    static const QRegularExpression kInteger(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored to the whole text: "$" alone would accept a final line break.
+    static const QRegularExpression kInteger(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!kInteger.match(*text).hasMatch())
         return std::nullopt;
     bool fits = false;

@@ -6,7 +6,8 @@ namespace {
 
 QString shownTitle(const AppModel *model)
 {
-    return model->helpTopic() ? title(*model->helpTopic()) : QString();
+    // No topic shows the first article.
+    return title(model->helpTopic().value_or(HelpTopic::GettingStarted));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 class AppModel;
 
-// The content of the "Cairnbox Help" window: the article AppModel::helpTopic names. For now a
-// placeholder showing the article's title. GUI thread.
+// The content of the "Cairnbox Help" window: the article AppModel::helpTopic names, "Getting
+// Started" when it names none. For now a placeholder showing the article's title. GUI thread.
 class HelpView : public PlaceholderView
 {
     Q_OBJECT

@@ -95,6 +95,14 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->restore();
 }
 
+void SidebarDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Account headers start with their symbol; without one the header would sit at the very edge.
+    if (m_rows->rowKind(index) == SidebarModel::RowKind::FavoritesHeader)
+        option->features |= QStyleOptionViewItem::HasDecoration;
+}
+
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (m_rows->rowKind(index) != SidebarModel::RowKind::Error)

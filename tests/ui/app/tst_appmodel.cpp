@@ -151,6 +151,7 @@ void TstAppModel::transferLimitFromTheUserDefault_data()
     QTest::newRow("text") << QVariant(QStringLiteral("four")) << 4;
     QTest::newRow("fraction") << QVariant(QStringLiteral("4.5")) << 4;
     QTest::newRow("padded") << QVariant(QStringLiteral(" 7")) << 4;
+    QTest::newRow("final line break") << QVariant(QStringLiteral("7\n")) << 4;
     QTest::newRow("too large") << QVariant(QStringLiteral("2147483648")) << 4;
 }
 

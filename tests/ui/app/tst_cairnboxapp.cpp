@@ -144,6 +144,9 @@ void TstCairnboxApp::everyWindowSharesTheOneModel()
     QCOMPARE(help->title(), QStringLiteral("Getting Started"));
     m_app->model()->setHelpTopic(HelpTopic::Troubleshooting);
     QCOMPARE(help->title(), QStringLiteral("Troubleshooting"));
+    // No topic shows the first article.
+    m_app->model()->setHelpTopic(std::nullopt);
+    QCOMPARE(help->title(), QStringLiteral("Getting Started"));
 }
 
 void TstCairnboxApp::shortcutsWorkFromEveryWindowAndLeaveTextFieldsTheirKeys()

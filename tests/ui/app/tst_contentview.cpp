@@ -234,8 +234,12 @@ void TstContentView::confirmedDeletionDeletesAndFailureReachesTheAlert()
         409, S3Replies::error(QStringLiteral("BucketNotEmpty"),
                               QStringLiteral("The bucket you tried to delete is not empty"))));
 
+    // Another bucket coming up while the box shows replaces the box: the answer is about the
+    // bucket the box names.
+    m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"other", {}}});
     m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"media", {}}});
     QVERIFY(m_dialogs->confirmationOpen());
+    QCOMPARE(m_dialogs->shown().size(), 2);
     const ScriptedDialogs::Box box = m_dialogs->shown().last();
     QCOMPARE(box.windowTitle, QStringLiteral("Cairnbox"));
     QCOMPARE(box.text, QStringLiteral("Delete bucket \u201Cmedia\u201D?"));
@@ -246,7 +250,9 @@ void TstContentView::confirmedDeletionDeletesAndFailureReachesTheAlert()
     m_dialogs->answer(true);
     QCOMPARE(m_model->confirmDeleteBucket(), std::nullopt);
     QTRY_VERIFY(m_dialogs->alertOpen());
+    QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().method, QByteArray("DELETE"));
+    QCOMPARE(m_server->requests().first().target, QByteArray("/media"));
     QCOMPARE(m_dialogs->shown().last().windowTitle, QStringLiteral("Cairnbox"));
     QVERIFY2(m_dialogs->shown().last().text.startsWith(
                  QStringLiteral("Could not delete \u201Cmedia\u201D: ")),

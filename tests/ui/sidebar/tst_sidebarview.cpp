@@ -71,6 +71,7 @@ private:
         return m_sidebar->rows()->index(row, 0, section(sectionRow));
     }
     QString text(const QModelIndex &index) const { return index.data(Qt::DisplayRole).toString(); }
+    int headerTextLeft(const QModelIndex &header) const;
     void settle() const;
 
     std::unique_ptr<UiTestHome> m_home;
@@ -111,6 +112,19 @@ void TstSidebarView::settle() const
     // The rows follow the model once per turn of the event loop.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+int TstSidebarView::headerTextLeft(const QModelIndex &header) const
+{
+    // Where the list's style puts the title of the row, laid out as the list lays it out.
+    QTreeView *list = m_sidebar->list();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualRect(header);
+    const int icon = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    option.decorationSize = QSize(icon, icon);
+    static_cast<SidebarDelegate *>(list->itemDelegate())->initStyleOption(&option, header);
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list).left();
 }
 
 void TstSidebarView::sectionsShowLoadingErrorAndBucketRows()
@@ -315,6 +329,8 @@ void TstSidebarView::favoritesSectionRowsAndMenu()
 
     // Clicking a favorite opens it; one of a gone account raises the alert instead.
     m_sidebar->show();
+    // Both kinds of section header start their title at the same place.
+    QCOMPARE(headerTextLeft(favoritesSection), headerTextLeft(section(0)));
     m_sidebar->list()->scrollTo(row(1, 1));
     const QRect orphanRect = m_sidebar->list()->visualRect(row(1, 1));
     QTest::mouseClick(m_sidebar->list()->viewport(), Qt::LeftButton, {}, orphanRect.center());
