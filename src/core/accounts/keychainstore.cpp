@@ -92,10 +92,14 @@ void KeychainStore::saveSecret(const QString &secret, const QString &accessKeyID
     const QByteArray bytes = secret.toUtf8();
     ErrorPtr error = store(SECRET_COLLECTION_DEFAULT, bytes, accessKeyID);
     if (error && isMissingCollection(error.get())) {
-        // No default collection: the login collection takes the item. One retry only; its
-        // failure reports the first error.
-        if (!store(kLoginCollection, bytes, accessKeyID))
+        // No default collection: the login collection takes the item. One retry only. When the
+        // login collection is missing too, the first error is the one to report; any other
+        // failure of the retry is the retry's own.
+        ErrorPtr retry = store(kLoginCollection, bytes, accessKeyID);
+        if (!retry)
             return;
+        if (!isMissingCollection(retry.get()))
+            error = std::move(retry);
     }
     if (error)
         throw errorFrom(error.get());

@@ -104,9 +104,12 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
     switch (policy) {
     case ExistingFilePolicy::keepBoth:
         result = LocalFiles::moveKeepingBoth(body->fileName(), destination);
+        // The user's own file; the temporary file's private mode would lock out the group.
+        giveUsualMode(result);
         break;
     case ExistingFilePolicy::replace:
         // A file, link or empty folder; a folder with content stays and the move then fails.
+        // The copy keeps the temporary file's private mode: previews stay the user's alone.
         std::remove(QFile::encodeName(destination).constData());
         LocalFiles::moveNoReplace(body->fileName(), destination);
         result = destination;
@@ -114,6 +117,5 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
     }
     // The file now lies at its destination; nothing is left to remove.
     body->setAutoRemove(false);
-    giveUsualMode(result);
     return result;
 }

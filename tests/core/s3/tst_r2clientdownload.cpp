@@ -140,6 +140,10 @@ void TstR2ClientDownload::replacePolicyReplaces()
     QCOMPARE(TestFiles::read(destination), QByteArray("new"));
     QCOMPARE(QDir(m_root->path()).entryList(QDir::Files),
              QStringList{QStringLiteral("preview.png")});
+    // A preview copy is the user's alone, whatever the old file's mode was.
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(destination).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
 }
 
 void TstR2ClientDownload::parentThatIsAFileFailsCleanly()
