@@ -18,6 +18,7 @@ private Q_SLOTS:
     void pausesGrowAndScale();
     void succeedsAfterThreeTransientFailures();
     void systemFactorStaysInRange();
+    void systemSleepLastsAtLeastItsTime();
 };
 
 namespace {
@@ -111,6 +112,15 @@ void TstRetryPolicy::systemFactorStaysInRange()
         const double r = timing.randomFactor();
         QVERIFY(r >= 0.8 && r <= 1.2);
     }
+}
+
+void TstRetryPolicy::systemSleepLastsAtLeastItsTime()
+{
+    // Longer than one waiting slice, so the wait has to go round.
+    QElapsedTimer timer;
+    timer.start();
+    RetryTiming::system().sleep(std::chrono::milliseconds(400), {});
+    QVERIFY(timer.elapsed() >= 400);
 }
 
 QTEST_GUILESS_MAIN(TstRetryPolicy)
