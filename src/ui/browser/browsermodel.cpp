@@ -112,25 +112,26 @@ void BrowserModel::navigate(const QString &prefix)
 
 void BrowserModel::goBack()
 {
-    if (m_backStack.isEmpty())
-        return;
-    QStringList back = m_backStack;
-    const QString target = back.takeLast();
-    setBackStack(back);
-    setForwardStack(m_forwardStack + QStringList{m_prefix});
-    setPrefix(target);
-    setSelection({});
-    load();
+    stepThroughHistory(m_backStack, &BrowserModel::setBackStack, m_forwardStack,
+                       &BrowserModel::setForwardStack);
 }
 
 void BrowserModel::goForward()
 {
-    if (m_forwardStack.isEmpty())
+    stepThroughHistory(m_forwardStack, &BrowserModel::setForwardStack, m_backStack,
+                       &BrowserModel::setBackStack);
+}
+
+void BrowserModel::stepThroughHistory(const QStringList &from, StackSetter setFrom,
+                                      const QStringList &to, StackSetter setTo)
+{
+    if (from.isEmpty())
         return;
-    QStringList forward = m_forwardStack;
-    const QString target = forward.takeLast();
-    setForwardStack(forward);
-    setBackStack(m_backStack + QStringList{m_prefix});
+    QStringList remaining = from;
+    const QString target = remaining.takeLast();
+    const QStringList pushed = to + QStringList{m_prefix};
+    (this->*setFrom)(remaining);
+    (this->*setTo)(pushed);
     setPrefix(target);
     setSelection({});
     load();

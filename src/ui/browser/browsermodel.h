@@ -121,6 +121,11 @@ private:
     void setErrorMessage(const std::optional<QString> &message);
     void setBackStack(const QStringList &stack);
     void setForwardStack(const QStringList &stack);
+    using StackSetter = void (BrowserModel::*)(const QStringList &);
+    // Back and forward are one move with the two stacks exchanged: the newest prefix of `from`
+    // becomes current, and the current one goes onto `to`.
+    void stepThroughHistory(const QStringList &from, StackSetter setFrom, const QStringList &to,
+                            StackSetter setTo);
 
     AccountStore *const m_accounts;
     TransferManager *const m_transfers;
