@@ -35,14 +35,16 @@ void TstRunOnPool::resumesOnTheAwaitingThreadWithTheValue()
     QThread *workerThread = nullptr;
     QThread *resumedOn = nullptr;
     int value = 0;
-    auto task = [&]() -> QCoro::Task<> {
+    // The closure must outlive its coroutine: the coroutine reads the captures through it.
+    const auto body = [&]() -> QCoro::Task<> {
         auto call = runOnPool([&] {
             workerThread = QThread::currentThread();
             return 42;
         });
         value = co_await call;
         resumedOn = QThread::currentThread();
-    }();
+    };
+    auto task = body();
     QTRY_COMPARE(value, 42);
     QVERIFY(workerThread != QThread::currentThread());
     QCOMPARE(resumedOn, QThread::currentThread());
@@ -52,7 +54,7 @@ void TstRunOnPool::keepsTheOriginalExceptionType()
 {
     QString caught;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    const auto body = [&]() -> QCoro::Task<> {
         try {
             auto call = runOnPool([]() -> int { throw FileError(QStringLiteral("disk full")); });
             co_await call;
@@ -62,7 +64,8 @@ void TstRunOnPool::keepsTheOriginalExceptionType()
             caught = QStringLiteral("wrong type");
         }
         done = true;
-    }();
+    };
+    auto task = body();
     QTRY_VERIFY(done);
     QCOMPARE(caught, QStringLiteral("disk full"));
 }
@@ -71,11 +74,12 @@ void TstRunOnPool::runsVoidWork()
 {
     std::atomic<bool> ran = false;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    const auto body = [&]() -> QCoro::Task<> {
         auto call = runOnPool([&] { ran = true; });
         co_await call;
         done = true;
-    }();
+    };
+    auto task = body();
     QTRY_VERIFY(done);
     QVERIFY(ran);
 }
@@ -84,7 +88,7 @@ void TstRunOnPool::destroysTheWorkOnce()
 {
     bool done = false;
     int result = 0;
-    auto task = [&]() -> QCoro::Task<> {
+    const auto body = [&]() -> QCoro::Task<> {
         LifeCounter counter;
         int value = 0;
         try {
@@ -94,7 +98,8 @@ void TstRunOnPool::destroysTheWorkOnce()
         }
         result = value;
         done = true;
-    }();
+    };
+    auto task = body();
     QTRY_VERIFY(done);
     QCOMPARE(result, 1);
     QTRY_COMPARE(LifeCounter::alive.load(), 0);
