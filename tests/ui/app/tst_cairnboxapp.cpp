@@ -19,6 +19,7 @@
 #include "ui/support/uitesthome.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void everyWindowSharesTheOneModel();
     void shortcutsWorkFromEveryWindowAndLeaveTextFieldsTheirKeys();
     void closingTheMainWindowEndsTheApplication();
+    void theApplicationIconIsBuiltIn();
     void startsWithTheAccountFileAndBrowsesTheChosenBucket();
 
 private:
@@ -253,6 +255,13 @@ void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()
     for (const BrowserItem &item : browser->items())
         keys.append(item.key);
     QCOMPARE(keys, (QStringList{"photos/", "report.pdf"}));
+}
+
+void TstCairnboxApp::theApplicationIconIsBuiltIn()
+{
+    // Windows show it from the start, installed or not.
+    const QIcon icon(QStringLiteral(":/app.cairnbox.Cairnbox.svg"));
+    QVERIFY(!icon.pixmap(64, 64).isNull());
 }
 
 QTEST_MAIN(TstCairnboxApp)
