@@ -1,5 +1,7 @@
 #include "core/transfers/transfer.h"
 
+#include "core/observed.h"
+
 Transfer::Transfer(Kind kind, QString name, QString detail, qint64 totalBytes, QObject *parent)
     : QObject(parent), m_kind(kind), m_name(std::move(name)), m_detail(std::move(detail)),
       m_totalBytes(totalBytes)
@@ -46,49 +48,31 @@ void Transfer::cancel()
 
 void Transfer::setState(const State &state)
 {
-    if (m_state == state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    assignObserved(this, m_state, state, &Transfer::stateChanged);
 }
 
 void Transfer::setTransferredBytes(qint64 bytes)
 {
-    if (m_transferredBytes == bytes)
-        return;
-    m_transferredBytes = bytes;
-    Q_EMIT transferredBytesChanged();
+    assignObserved(this, m_transferredBytes, bytes, &Transfer::transferredBytesChanged);
 }
 
 void Transfer::setTotalBytes(qint64 bytes)
 {
-    if (m_totalBytes == bytes)
-        return;
-    m_totalBytes = bytes;
-    Q_EMIT totalBytesChanged();
+    assignObserved(this, m_totalBytes, bytes, &Transfer::totalBytesChanged);
 }
 
 void Transfer::setSpeed(double speed)
 {
     // A speed that is not a number never equals the old one, so it always signals.
-    if (m_speed == speed)
-        return;
-    m_speed = speed;
-    Q_EMIT speedChanged();
+    assignObserved(this, m_speed, speed, &Transfer::speedChanged);
 }
 
 void Transfer::setLastUpdate(const QDateTime &time)
 {
-    if (m_lastUpdate == time)
-        return;
-    m_lastUpdate = time;
-    Q_EMIT lastUpdateChanged();
+    assignObserved(this, m_lastUpdate, time, &Transfer::lastUpdateChanged);
 }
 
 void Transfer::setLastBytes(qint64 bytes)
 {
-    if (m_lastBytes == bytes)
-        return;
-    m_lastBytes = bytes;
-    Q_EMIT lastBytesChanged();
+    assignObserved(this, m_lastBytes, bytes, &Transfer::lastBytesChanged);
 }

@@ -4,6 +4,7 @@
 #include "core/accounts/favoritesstore.h"
 #include "core/async/runonpool.h"
 #include "core/error.h"
+#include "core/observed.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
 #include "ui/browser/browsermodel.h"
@@ -52,10 +53,7 @@ AppModel::~AppModel()
 
 void AppModel::setBucketsByAccount(const QHash<QUuid, QList<Bucket>> &buckets)
 {
-    if (m_bucketsByAccount == buckets)
-        return;
-    m_bucketsByAccount = buckets;
-    Q_EMIT bucketsByAccountChanged();
+    assignObserved(this, m_bucketsByAccount, buckets, &AppModel::bucketsByAccountChanged);
 }
 
 void AppModel::setSelection(const std::optional<BucketSelection> &selection)
@@ -69,34 +67,22 @@ void AppModel::setSelection(const std::optional<BucketSelection> &selection)
 
 void AppModel::setSheet(const std::optional<AppSheet> &sheet)
 {
-    if (m_sheet == sheet)
-        return;
-    m_sheet = sheet;
-    Q_EMIT sheetChanged();
+    assignObserved(this, m_sheet, sheet, &AppModel::sheetChanged);
 }
 
 void AppModel::setAlertMessage(const std::optional<QString> &message)
 {
-    if (m_alertMessage == message)
-        return;
-    m_alertMessage = message;
-    Q_EMIT alertMessageChanged();
+    assignObserved(this, m_alertMessage, message, &AppModel::alertMessageChanged);
 }
 
 void AppModel::setConfirmDeleteBucket(const std::optional<BucketDeletion> &deletion)
 {
-    if (m_confirmDeleteBucket == deletion)
-        return;
-    m_confirmDeleteBucket = deletion;
-    Q_EMIT confirmDeleteBucketChanged();
+    assignObserved(this, m_confirmDeleteBucket, deletion, &AppModel::confirmDeleteBucketChanged);
 }
 
 void AppModel::setHelpTopic(const std::optional<HelpTopic> &topic)
 {
-    if (m_helpTopic == topic)
-        return;
-    m_helpTopic = topic;
-    Q_EMIT helpTopicChanged();
+    assignObserved(this, m_helpTopic, topic, &AppModel::helpTopicChanged);
 }
 
 std::optional<Account> AppModel::account(const QUuid &id) const

@@ -3,6 +3,7 @@
 #include "core/accounts/accountstore.h"
 #include "core/async/runonpool.h"
 #include "core/error.h"
+#include "core/observed.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
 #include "ui/common/sleeper.h"
@@ -26,18 +27,12 @@ BrowserModel::~BrowserModel()
 
 void BrowserModel::setSelection(const QSet<QString> &selection)
 {
-    if (m_selection == selection)
-        return;
-    m_selection = selection;
-    Q_EMIT selectionChanged();
+    assignObserved(this, m_selection, selection, &BrowserModel::selectionChanged);
 }
 
 void BrowserModel::setSearchText(const QString &text)
 {
-    if (m_searchText == text)
-        return;
-    m_searchText = text;
-    Q_EMIT searchTextChanged();
+    assignObserved(this, m_searchText, text, &BrowserModel::searchTextChanged);
 }
 
 void BrowserModel::setViewMode(BrowserViewMode mode)
@@ -226,64 +221,40 @@ QCoro::Task<> BrowserModel::reloadAfterDelay(std::shared_ptr<Sleeper> sleeper, s
 
 void BrowserModel::setAccount(const std::optional<Account> &account)
 {
-    if (m_account == account)
-        return;
-    m_account = account;
-    Q_EMIT accountChanged();
+    assignObserved(this, m_account, account, &BrowserModel::accountChanged);
 }
 
 void BrowserModel::setBucket(const std::optional<QString> &bucket)
 {
-    if (m_bucket == bucket)
-        return;
-    m_bucket = bucket;
-    Q_EMIT bucketChanged();
+    assignObserved(this, m_bucket, bucket, &BrowserModel::bucketChanged);
 }
 
 void BrowserModel::setPrefix(const QString &prefix)
 {
-    if (m_prefix == prefix)
-        return;
-    m_prefix = prefix;
-    Q_EMIT prefixChanged();
+    assignObserved(this, m_prefix, prefix, &BrowserModel::prefixChanged);
 }
 
 void BrowserModel::setItems(const QList<BrowserItem> &items)
 {
-    if (m_items == items)
-        return;
-    m_items = items;
-    Q_EMIT itemsChanged();
+    assignObserved(this, m_items, items, &BrowserModel::itemsChanged);
 }
 
 void BrowserModel::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    assignObserved(this, m_isLoading, loading, &BrowserModel::isLoadingChanged);
 }
 
 void BrowserModel::setErrorMessage(const std::optional<QString> &message)
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
+    assignObserved(this, m_errorMessage, message, &BrowserModel::errorMessageChanged);
 }
 
 void BrowserModel::setBackStack(const QStringList &stack)
 {
-    if (m_backStack == stack)
-        return;
-    m_backStack = stack;
-    Q_EMIT backStackChanged();
+    assignObserved(this, m_backStack, stack, &BrowserModel::backStackChanged);
 }
 
 void BrowserModel::setForwardStack(const QStringList &stack)
 {
-    if (m_forwardStack == stack)
-        return;
-    m_forwardStack = stack;
-    Q_EMIT forwardStackChanged();
+    assignObserved(this, m_forwardStack, stack, &BrowserModel::forwardStackChanged);
 }
