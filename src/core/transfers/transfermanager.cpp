@@ -2,6 +2,7 @@
 
 #include "core/async/runonpool.h"
 #include "core/error.h"
+#include "core/observed.h"
 #include "core/transfers/progressrelay.h"
 
 #include <QTimer>
@@ -160,10 +161,7 @@ void TransferManager::cancelAll()
 
 void TransferManager::setMaxConcurrent(int limit)
 {
-    if (m_maxConcurrent == limit)
-        return;
-    m_maxConcurrent = limit;
-    Q_EMIT maxConcurrentChanged();
+    assignObserved(this, m_maxConcurrent, limit, &TransferManager::maxConcurrentChanged);
 }
 
 void TransferManager::setOnTransferCompleted(CompletionHook hook)
@@ -173,8 +171,5 @@ void TransferManager::setOnTransferCompleted(CompletionHook hook)
 
 void TransferManager::setRunningCount(int count)
 {
-    if (m_runningCount == count)
-        return;
-    m_runningCount = count;
-    Q_EMIT runningCountChanged();
+    assignObserved(this, m_runningCount, count, &TransferManager::runningCountChanged);
 }
