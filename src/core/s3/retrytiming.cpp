@@ -20,24 +20,23 @@ double drawFactor()
 }
 
 // CLOCK_BOOTTIME keeps counting while the machine is suspended, unlike steady_clock.
-std::chrono::milliseconds sinceBoot()
+std::chrono::nanoseconds sinceBoot()
 {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::chrono::seconds(now.tv_sec) +
-           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 void sleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop)
 {
     // Waits in short slices against the boot-time deadline, so a pause that spans a suspend ends
     // when its time has passed on the wall, not that much later.
-    constexpr std::chrono::milliseconds kSlice{250};
-    const std::chrono::milliseconds deadline = sinceBoot() + duration;
+    constexpr std::chrono::nanoseconds kSlice = std::chrono::milliseconds(250);
+    const std::chrono::nanoseconds deadline = sinceBoot() + duration;
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
-    for (auto left = duration; left.count() > 0 && !stop.stop_requested();
+    for (std::chrono::nanoseconds left = duration; left.count() > 0 && !stop.stop_requested();
          left = deadline - sinceBoot()) {
         wake.wait_for(lock, stop, std::min(left, kSlice), [] { return false; });
     }
