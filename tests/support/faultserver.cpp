@@ -20,6 +20,14 @@ struct FaultServer::State
     QList<Request> requests;
     int connections = 0;
 
+    // Whether the next request is to be refused as soon as its head is in.
+    bool nextRefusesEarly() const
+    {
+        QMutexLocker lock(&mutex);
+        const Reply &next = queue.isEmpty() ? fallback : queue.head();
+        return next.action == Reply::Action::RefuseBeforeBody;
+    }
+
     Reply record(Request request)
     {
         QMutexLocker lock(&mutex);
@@ -119,6 +127,11 @@ private:
                 return;
             }
             if (m_buffer.size() - head->headLength < length) {
+                if (m_state->nextRefusesEarly()) {
+                    m_busy = true;
+                    perform(m_state->record(std::move(head->request)), false, false);
+                    return;
+                }
                 if (!m_continueSent &&
                     head->request.headers.value("expect").toLower() == "100-continue") {
                     m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -202,6 +215,12 @@ private:
         case Action::DropBeforeReply:
             m_socket->disconnectFromHost();
             return;
+        case Action::RefuseBeforeBody:
+            // The body is never read: closing with it unread resets the connection under the
+            // client's upload, as a server that refuses early does.
+            m_socket->write(headBytes(reply) + reply.body);
+            m_socket->disconnectFromHost();
+            return;
         case Action::DropMidBody:
             m_socket->write(headBytes(reply));
             if (!headOnly)
@@ -248,6 +267,14 @@ FaultServer::Reply FaultServer::Reply::status(int status, QByteArray body, QByte
     reply.body = std::move(body);
     if (!contentType.isEmpty())
         reply.headers.append({"Content-Type", std::move(contentType)});
+    return reply;
+}
+
+FaultServer::Reply FaultServer::Reply::refuseBeforeBody(int status, QByteArray body)
+{
+    Reply reply = Reply::status(status, std::move(body));
+    reply.action = Action::RefuseBeforeBody;
+    reply.headers.append({QByteArray("Connection"), QByteArray("close")});
     return reply;
 }
 

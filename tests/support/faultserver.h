@@ -20,7 +20,7 @@ class FaultServer
 public:
     struct Reply
     {
-        enum class Action { Respond, DropBeforeReply, DropMidBody, Stall };
+        enum class Action { Respond, DropBeforeReply, DropMidBody, Stall, RefuseBeforeBody };
         Action action = Action::Respond;
         int statusCode = 200; // not `status`: that name is the factory below
         QList<QPair<QByteArray, QByteArray>> headers; // Content-Length is added unless given
@@ -34,6 +34,8 @@ public:
                             QByteArray contentType = "application/xml");
         // Closes the connection after reading the request.
         static Reply drop();
+        // Answers as soon as the request's head is in, without reading its body, then closes.
+        static Reply refuseBeforeBody(int status, QByteArray body);
         static Reply dropMidBody(int status, QByteArray body, qint64 bytesBeforeDrop);
         // Reads the request and never answers; the socket stays open until the server stops.
         static Reply stall();

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void emptyFileAboveANegativeThresholdCompletesWithNoParts();
     void retriedUploadReportsFromZeroAgain();
     void missingFileSendsNothing();
+    void refusalBeforeTheBodyIsReportedAsTheServerSaidIt();
 
 private:
     QString file(const QString &name, const QByteArray &data);
@@ -323,6 +324,25 @@ void TstR2ClientUpload::missingFileSendsNothing()
                                                          QStringLiteral("b"), QStringLiteral("k"),
                                                          std::nullopt, 100));
     QVERIFY(server.requests().isEmpty());
+}
+
+void TstR2ClientUpload::refusalBeforeTheBodyIsReportedAsTheServerSaidIt()
+{
+    // The server answers and closes while the body is still going out: curl's send fails, but
+    // the complete reply it got says why, and that is what the user must read.
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::refuseBeforeBody(
+        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>"));
+    const QByteArray data = TestFiles::pattern(64 * 1024 * 1024, 3);
+    try {
+        faultClient(server)->upload(file(QStringLiteral("refused.bin"), data), QStringLiteral("b"),
+                                    QStringLiteral("k"), std::nullopt, data.size());
+        QFAIL("a refused upload succeeded");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.httpStatus(), 403);
+        QCOMPARE(e.text(), QStringLiteral("AccessDenied: Access Denied"));
+    }
+    QCOMPARE(server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstR2ClientUpload)
