@@ -48,8 +48,10 @@ void seed(const QUrl &endpoint, const QString &bucket, int count)
             HttpTransport own;
             for (int i = next++; i < count; i = next++) {
                 put(own, endpoint,
-                    QStringLiteral("/%1/dir-%2/key-%3").arg(bucket).arg(i % 10).arg(i, 6, 10,
-                                                                                     QLatin1Char('0')));
+                    QStringLiteral("/%1/dir-%2/key-%3")
+                        .arg(bucket)
+                        .arg(i % 10)
+                        .arg(i, 6, 10, QLatin1Char('0')));
             }
         });
     }

@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream out(stdout);
-    if (args.size() != 6
-        || (args[4] != QLatin1String("upload") && args[4] != QLatin1String("download"))) {
+    if (args.size() != 6 ||
+        (args[4] != QLatin1String("upload") && args[4] != QLatin1String("download"))) {
         out << "usage: bench_transfer ENDPOINT BUCKET KEY upload|download FILE\n";
         return 2;
     }

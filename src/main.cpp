@@ -10,8 +10,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Cairnbox"));
     QApplication::setApplicationVersion(QStringLiteral(CAIRNBOX_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.cairnbox.Cairnbox"));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral("app.cairnbox.Cairnbox"), QIcon(QStringLiteral(":/app.cairnbox.Cairnbox.svg"))));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("app.cairnbox.Cairnbox"),
+                         QIcon(QStringLiteral(":/app.cairnbox.Cairnbox.svg"))));
 
     CairnboxApp app;
     app.show();

@@ -32,11 +32,10 @@ public:
         if (!query.isEmpty())
             url += QLatin1Char('?') + SigV4Signer::canonicalQueryString(query);
         request.url = url.toUtf8();
-        const HeaderMap headers =
-            signer.signedHeaders(QString::fromLatin1(method), host, path, query,
-                                 {{QStringLiteral("Content-Type"),
-                                   QStringLiteral("application/octet-stream")}},
-                                 SigV4Signer::sha256Hex(body), QDateTime::currentDateTimeUtc());
+        const HeaderMap headers = signer.signedHeaders(
+            QString::fromLatin1(method), host, path, query,
+            {{QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")}},
+            SigV4Signer::sha256Hex(body), QDateTime::currentDateTimeUtc());
         for (auto it = headers.cbegin(); it != headers.cend(); ++it)
             request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
         request.body = body;
@@ -55,8 +54,7 @@ private:
 
 MotoFixture::MotoFixture()
     : m_url(TestServices::moto()), m_connection(std::make_unique<Connection>(m_url))
-{
-}
+{}
 
 MotoFixture::~MotoFixture() = default;
 
@@ -67,7 +65,9 @@ std::unique_ptr<R2Client> MotoFixture::client() const
 
 std::unique_ptr<R2Client> MotoFixture::client(R2Client::PartSizes partSizes) const
 {
-    RetryTiming noPauses{[] { return 1.0; }, [](std::chrono::milliseconds, std::stop_token) {}};
+    RetryTiming noPauses{[] { return 1.0; },
+                         [](std::chrono::milliseconds, std::stop_token) {
+                         }};
     return std::make_unique<R2Client>(QStringLiteral("test-account.r2.cloudflarestorage.com"),
                                       S3Credentials{QStringLiteral("test"), QStringLiteral("test")},
                                       R2Client::Environment{m_url, noPauses, {}}, partSizes);

@@ -35,8 +35,7 @@ AuthMoto authMoto()
 
 QString uniqueName(const QString &stem)
 {
-    return stem + QLatin1Char('-')
-           + QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
+    return stem + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
 }
 
 } // namespace TestServices

@@ -28,11 +28,9 @@
 
 namespace async_detail {
 
-template <typename T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <typename T> using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-template <typename T>
-struct PoolCall
+template <typename T> struct PoolCall
 {
     std::optional<Stored<T>> value;
     std::exception_ptr error;
@@ -40,13 +38,12 @@ struct PoolCall
     bool abandoned = false; // the awaiting coroutine was destroyed; never resume it
 };
 
-template <typename T, typename F>
-class PoolAwaitable
+template <typename T, typename F> class PoolAwaitable
 {
 public:
-    explicit PoolAwaitable(F work) : m_work(std::move(work)), m_call(std::make_shared<PoolCall<T>>())
-    {
-    }
+    explicit PoolAwaitable(F work)
+        : m_work(std::move(work)), m_call(std::make_shared<PoolCall<T>>())
+    {}
     PoolAwaitable(PoolAwaitable &&) noexcept = default;
     PoolAwaitable &operator=(PoolAwaitable &&) = delete;
     ~PoolAwaitable()
@@ -99,8 +96,7 @@ private:
 
 } // namespace async_detail
 
-template <typename F, typename T = std::invoke_result_t<F &>>
-QCoro::Task<T> runOnPool(F work)
+template <typename F, typename T = std::invoke_result_t<F &>> QCoro::Task<T> runOnPool(F work)
 {
     if constexpr (std::is_void_v<T>) {
         co_await async_detail::PoolAwaitable<T, F>(std::move(work));

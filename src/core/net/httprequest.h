@@ -22,7 +22,7 @@ struct HttpRequest
     QByteArray method;
     QByteArray url;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;                  // in-memory body (used when bodyFile is absent)
+    QByteArray body;                   // in-memory body (used when bodyFile is absent)
     std::optional<FileRange> bodyFile; // streamed body
     bool hasBody() const { return bodyFile.has_value() || !body.isEmpty(); }
 };

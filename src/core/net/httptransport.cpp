@@ -47,9 +47,9 @@ size_t readBody(char *buffer, size_t size, size_t count, void *userData)
         if (got <= 0) {
             // A file that shrank or failed must never be sent short: curl knows the length and
             // fails the transfer when the body ends early.
-            x->callbackError = std::make_exception_ptr(
-                FileError(QStringLiteral("The file “%1” could not be read.")
-                              .arg(x->request->bodyFile->path)));
+            x->callbackError =
+                std::make_exception_ptr(FileError(QStringLiteral("The file “%1” could not be read.")
+                                                      .arg(x->request->bodyFile->path)));
             return CURL_READFUNC_ABORT;
         }
         x->bodySent += got;
@@ -261,8 +261,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     if (code == CURLE_OK)
         return x.response;
     // The server refused an upload early: its complete reply says more than the broken send.
-    if ((code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR) && status >= 300
-        && x.headersComplete)
+    if ((code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR) && status >= 300 &&
+        x.headersComplete)
         return x.response;
     if (code == CURLE_READ_ERROR || code == CURLE_WRITE_ERROR)
         throw FileError(QString::fromUtf8(curl_easy_strerror(code)));

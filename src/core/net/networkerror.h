@@ -9,8 +9,7 @@ class NetworkError : public CairnboxError
 {
 public:
     NetworkError(int curlCode, QString text) : CairnboxError(std::move(text)), m_curlCode(curlCode)
-    {
-    }
+    {}
 
     int curlCode() const { return m_curlCode; }
     // True for the failures worth repeating: time-outs, refused or dropped connections, name

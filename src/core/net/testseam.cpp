@@ -12,8 +12,8 @@ std::optional<QUrl> loopbackURL(const QString &value)
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
         return std::nullopt;
     const QString host = url.host();
-    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("::1")
-        && host != QLatin1String("localhost"))
+    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("::1") &&
+        host != QLatin1String("localhost"))
         return std::nullopt;
     return url;
 }

@@ -43,9 +43,8 @@ QList<Bucket> buckets(const QByteArray &body)
 
 qint64 decimalSize(const QString &text)
 {
-    qsizetype digitsFrom = (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
-                               ? 1
-                               : 0;
+    qsizetype digitsFrom =
+        (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) ? 1 : 0;
     if (text.size() == digitsFrom)
         return 0;
     for (qsizetype i = digitsFrom; i < text.size(); ++i) {

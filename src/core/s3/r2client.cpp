@@ -39,19 +39,15 @@ R2Client::Environment R2Client::Environment::standard()
 
 R2Client::R2Client(QString host, S3Credentials credentials, Environment environment)
     : R2Client(std::move(host), std::move(credentials), std::move(environment), PartSizes{})
-{
-}
+{}
 
 R2Client::R2Client(QString host, S3Credentials credentials, Environment environment,
                    PartSizes partSizes)
-    : m_host(std::move(host)),
-      m_signer(std::move(credentials), kRegion, kService),
+    : m_host(std::move(host)), m_signer(std::move(credentials), kRegion, kService),
       m_endpoint(std::move(environment.endpoint)),
-      m_retryTiming(std::move(environment.retryTiming)),
-      m_partSizes(partSizes),
+      m_retryTiming(std::move(environment.retryTiming)), m_partSizes(partSizes),
       m_transport(std::make_unique<HttpTransport>(environment.timeouts))
-{
-}
+{}
 
 R2Client::~R2Client() = default;
 
@@ -66,9 +62,8 @@ R2Client::SignedRequest R2Client::makeRequest(const QByteArray &method, const QS
     // Under the test seam the request goes to the loopback endpoint and is signed for the
     // host and port that curl will send in its Host header.
     const QString signedHost = m_endpoint ? m_endpoint->authority() : m_host;
-    const QString origin =
-        (m_endpoint ? m_endpoint->scheme() : QStringLiteral("https")) + QStringLiteral("://")
-        + signedHost;
+    const QString origin = (m_endpoint ? m_endpoint->scheme() : QStringLiteral("https")) +
+                           QStringLiteral("://") + signedHost;
 
     QString urlText = origin + SigV4Signer::encodePath(path);
     const QString query = SigV4Signer::canonicalQueryString(queryItems);
@@ -78,9 +73,9 @@ R2Client::SignedRequest R2Client::makeRequest(const QByteArray &method, const QS
         throw S3Error::invalidURL();
 
     const QString hash = payloadHash ? *payloadHash : SigV4Signer::sha256Hex(body);
-    const HeaderMap signedHeaders = m_signer.signedHeaders(
-        QString::fromLatin1(method), signedHost, path, queryItems, headers, hash,
-        QDateTime::currentDateTimeUtc());
+    const HeaderMap signedHeaders =
+        m_signer.signedHeaders(QString::fromLatin1(method), signedHost, path, queryItems, headers,
+                               hash, QDateTime::currentDateTimeUtc());
 
     SignedRequest request;
     request.http.method = method;
@@ -92,7 +87,7 @@ R2Client::SignedRequest R2Client::makeRequest(const QByteArray &method, const QS
 }
 
 HttpResponse R2Client::perform(const SignedRequest &request, std::stop_token stop,
-                              const HttpTransport::Options &options) const
+                               const HttpTransport::Options &options) const
 {
     try {
         return m_transport->perform(request.http, stop, options);
@@ -144,8 +139,7 @@ ObjectPage R2Client::listObjects(const QString &bucket, const QString &prefix,
     if (continuationToken)
         query.append({QStringLiteral("continuation-token"), *continuationToken});
 
-    const HttpResponse response =
-        send(makeRequest("GET", QLatin1Char('/') + bucket, query), stop);
+    const HttpResponse response = send(makeRequest("GET", QLatin1Char('/') + bucket, query), stop);
     return ListingReader::objectPage(response.body, prefix);
 }
 
@@ -155,9 +149,8 @@ std::optional<QUrl> R2Client::presignedURL(const QString &bucket, const QString 
     if (!isValidHostName(m_host))
         return std::nullopt;
     const QString signedHost = m_endpoint ? m_endpoint->authority() : m_host;
-    std::optional<QUrl> url =
-        m_signer.presignedURL(signedHost, objectPath(bucket, key), {}, expires,
-                              QDateTime::currentDateTimeUtc());
+    std::optional<QUrl> url = m_signer.presignedURL(signedHost, objectPath(bucket, key), {},
+                                                    expires, QDateTime::currentDateTimeUtc());
     if (url && m_endpoint)
         url->setScheme(m_endpoint->scheme());
     return url;

@@ -58,8 +58,7 @@ public:
     // `host` is the endpoint host (R2Jurisdiction::host).
     R2Client(QString host, S3Credentials credentials,
              Environment environment = Environment::standard());
-    R2Client(QString host, S3Credentials credentials, Environment environment,
-             PartSizes partSizes);
+    R2Client(QString host, S3Credentials credentials, Environment environment, PartSizes partSizes);
     ~R2Client();
     R2Client(const R2Client &) = delete;
     R2Client &operator=(const R2Client &) = delete;
@@ -149,8 +148,7 @@ private:
                          const Progress &progress, std::stop_token stop) const;
     // Starts an upload in parts and returns its upload ID.
     QString createMultipart(const QString &bucket, const QString &key,
-                            const std::optional<QString> &contentType,
-                            std::stop_token stop) const;
+                            const std::optional<QString> &contentType, std::stop_token stop) const;
     void completeMultipart(const QString &bucket, const QString &key, const QString &uploadID,
                            const QList<CompletedPart> &parts, std::stop_token stop) const;
     // Asks the server to discard the parts sent so far. Never throws and takes no stop token:

@@ -21,8 +21,7 @@ bool isTransientCode(const QString &code)
 {
     static const QStringList codes = {QStringLiteral("InternalError"),
                                       QStringLiteral("ServiceUnavailable"),
-                                      QStringLiteral("SlowDown"),
-                                      QStringLiteral("RequestTimeout")};
+                                      QStringLiteral("SlowDown"), QStringLiteral("RequestTimeout")};
     return codes.contains(code);
 }
 

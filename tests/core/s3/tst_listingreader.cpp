@@ -152,8 +152,7 @@ void TstListingReader::folderMarkerIsLeftOutOnlyForItsOwnListing()
             result.append(object.key);
         return result;
     };
-    QCOMPARE(keys(QStringLiteral("photos/")),
-             (QStringList{"photos/a.jpg", "photos", "/"}));
+    QCOMPARE(keys(QStringLiteral("photos/")), (QStringList{"photos/a.jpg", "photos", "/"}));
     QCOMPARE(keys(QStringLiteral("photos")),
              (QStringList{"photos/", "photos/a.jpg", "photos", "/"}));
     QCOMPARE(keys(QString()).size(), 4);

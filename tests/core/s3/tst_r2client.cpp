@@ -81,13 +81,14 @@ void TstR2Client::foldsFoldersAtTheDelimiterAndLeavesOutTheFolderMarker()
                                QStringLiteral("photos/2025/c.jpg"), QStringLiteral("top.txt")});
     const auto client = m_moto.client();
 
-    const ObjectPage root = client->listObjects(bucket, {}, QStringLiteral("/"), std::nullopt, 1000);
+    const ObjectPage root =
+        client->listObjects(bucket, {}, QStringLiteral("/"), std::nullopt, 1000);
     QCOMPARE(root.commonPrefixes, QStringList{QStringLiteral("photos/")});
     QCOMPARE(root.objects.size(), 1);
     QCOMPARE(root.objects.first().key, QStringLiteral("top.txt"));
 
-    const ObjectPage photos =
-        client->listObjects(bucket, QStringLiteral("photos/"), QStringLiteral("/"), std::nullopt, 1000);
+    const ObjectPage photos = client->listObjects(bucket, QStringLiteral("photos/"),
+                                                  QStringLiteral("/"), std::nullopt, 1000);
     QCOMPARE(photos.commonPrefixes,
              (QStringList{QStringLiteral("photos/2024/"), QStringLiteral("photos/2025/")}));
     QCOMPARE(photos.objects.size(), 1); // the marker "photos/" is not its own child
@@ -100,12 +101,14 @@ void TstR2Client::keysWithSpecialCharactersRoundTrip()
     const QString bucket = TestServices::uniqueName(QStringLiteral("keys"));
     m_moto.createBucket(bucket);
     const QStringList keys = {QStringLiteral("a b/c d.txt"), QStringLiteral("plus+sign.txt"),
-                              QStringLiteral("hash#tag.txt"), QStringLiteral("ünïcødé/ファイル.txt"),
+                              QStringLiteral("hash#tag.txt"),
+                              QStringLiteral("ünïcødé/ファイル.txt"),
                               QStringLiteral("eq=amp&q?.txt")};
     for (const QString &key : keys)
         m_moto.putObject(bucket, key, key.toUtf8());
 
-    const ObjectPage page = m_moto.client()->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000);
+    const ObjectPage page =
+        m_moto.client()->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000);
     QStringList listed;
     for (const S3Object &object : page.objects) {
         listed.append(object.key);
@@ -138,7 +141,8 @@ void TstR2Client::presignedLinkLeadsToTheObject()
     const QString text = link->toString(QUrl::FullyEncoded);
     QVERIFY2(text.contains(QStringLiteral("/dir/a%20b%2Bc%23d%20%C3%BC.txt?X-Amz-Algorithm=")),
              qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("&X-Amz-Expires=3600&X-Amz-SignedHeaders=host&X-Amz-Signature=")));
+    QVERIFY(text.contains(
+        QStringLiteral("&X-Amz-Expires=3600&X-Amz-SignedHeaders=host&X-Amz-Signature=")));
 
     HttpRequest request;
     request.method = "GET";

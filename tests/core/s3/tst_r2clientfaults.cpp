@@ -57,9 +57,10 @@ std::unique_ptr<R2Client> TstR2ClientFaults::client(HttpTransport::Timeouts time
                              std::lock_guard lock(m_mutex);
                              m_pauses.append(pause);
                          }};
-    return std::make_unique<R2Client>(QStringLiteral("acct.r2.cloudflarestorage.com"),
-                                      S3Credentials{QStringLiteral("AKID"), QStringLiteral("secret")},
-                                      R2Client::Environment{m_server->url(), recorded, timeouts});
+    return std::make_unique<R2Client>(
+        QStringLiteral("acct.r2.cloudflarestorage.com"),
+        S3Credentials{QStringLiteral("AKID"), QStringLiteral("secret")},
+        R2Client::Environment{m_server->url(), recorded, timeouts});
 }
 
 void TstR2ClientFaults::transientStatusIsRetriedAfterOnePause()
@@ -126,8 +127,8 @@ void TstR2ClientFaults::fourTransientFailuresReturnTheFourth()
         QCOMPARE(e.text(), QStringLiteral("SlowDown: Reduce your rate"));
     }
     using std::chrono::milliseconds;
-    QCOMPARE(m_pauses, (QList<milliseconds>{milliseconds(1000), milliseconds(2000),
-                                            milliseconds(4000)}));
+    QCOMPARE(m_pauses,
+             (QList<milliseconds>{milliseconds(1000), milliseconds(2000), milliseconds(4000)}));
     QCOMPARE(m_server->requests().size(), 4);
 }
 
@@ -174,8 +175,9 @@ void TstR2ClientFaults::replyThatIsNotXmlFailsToParse()
 void TstR2ClientFaults::requestCarriesTheSignedHeadersAndNoExplicitHost()
 {
     m_server->enqueue(FaultServer::Reply::ok("<ListBucketResult/>"));
-    const ObjectPage page = client()->listObjects(QStringLiteral("media"), QStringLiteral("photos/"),
-                                                  QStringLiteral("/"), std::nullopt, 1000);
+    const ObjectPage page =
+        client()->listObjects(QStringLiteral("media"), QStringLiteral("photos/"),
+                              QStringLiteral("/"), std::nullopt, 1000);
     QVERIFY(page.objects.isEmpty());
     const FaultServer::Request request = m_server->requests().first();
     QCOMPARE(request.method, QByteArray("GET"));

@@ -47,8 +47,8 @@ void TstRetryPolicy::classification_data()
     QTest::newRow("partial delete") << asPointer(S3Error::partialDelete(2, "")) << false;
     QTest::newRow("invalid URL") << asPointer(S3Error::invalidURL()) << false;
     QTest::newRow("unparsable") << asPointer(S3Error::unparsableResponse()) << false;
-    QTest::newRow("timed out")
-        << asPointer(NetworkError::fromCurlCode(CURLE_OPERATION_TIMEDOUT)) << true;
+    QTest::newRow("timed out") << asPointer(NetworkError::fromCurlCode(CURLE_OPERATION_TIMEDOUT))
+                               << true;
     QTest::newRow("connection refused")
         << asPointer(NetworkError::fromCurlCode(CURLE_COULDNT_CONNECT)) << true;
     QTest::newRow("empty reply") << asPointer(NetworkError::fromCurlCode(CURLE_GOT_NOTHING))
@@ -89,7 +89,8 @@ void TstRetryPolicy::pausesGrowAndScale()
 void TstRetryPolicy::succeedsAfterThreeTransientFailures()
 {
     QList<qint64> pauses;
-    const RetryTiming timing{[] { return 1.0; }, [&](std::chrono::milliseconds ms, std::stop_token) {
+    const RetryTiming timing{[] { return 1.0; },
+                             [&](std::chrono::milliseconds ms, std::stop_token) {
                                  pauses.append(ms.count());
                              }};
     int runs = 0;

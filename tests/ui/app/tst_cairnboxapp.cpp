@@ -19,8 +19,8 @@
 #include "ui/support/uitesthome.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
