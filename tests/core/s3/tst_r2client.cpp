@@ -6,6 +6,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 // The client against a real S3 server (moto) on loopback.
 class TstR2Client : public QObject
 {
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void pagesThroughMoreThanOneThousandKeys();
     void foldsFoldersAtTheDelimiterAndLeavesOutTheFolderMarker();
     void keysWithSpecialCharactersRoundTrip();
+    void oneClientServesManyOperationsAtOnce();
     void presignedLinkLeadsToTheObject();
     void rightSignatureIsAccepted();
     void wrongSignatureIsRefused();
@@ -125,6 +130,28 @@ void TstR2Client::keysWithSpecialCharactersRoundTrip()
         bucket, QStringLiteral("ünïcødé/"), QStringLiteral("/"), std::nullopt, 1000);
     QCOMPARE(prefixed.objects.size(), 1);
     QCOMPARE(prefixed.objects.first().key, QStringLiteral("ünïcødé/ファイル.txt"));
+}
+
+void TstR2Client::oneClientServesManyOperationsAtOnce()
+{
+    const QString bucket = TestServices::uniqueName(QStringLiteral("together"));
+    m_moto.createBucket(bucket);
+    m_moto.putObjects(bucket, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const auto client = m_moto.client();
+    std::atomic<int> listed = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 12; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                if (client->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000)
+                        .objects.size() == 3)
+                    ++listed;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(listed.load(), 120);
 }
 
 void TstR2Client::presignedLinkLeadsToTheObject()
