@@ -135,10 +135,15 @@ void TstR2ClientFaults::fourTransientFailuresReturnTheFourth()
 void TstR2ClientFaults::cancellingDuringAPauseEndsAtOnce()
 {
     m_server->setFallback(FaultServer::Reply::status(503));
-    auto client = std::make_unique<R2Client>(
-        QStringLiteral("acct.r2.cloudflarestorage.com"),
-        S3Credentials{QStringLiteral("AKID"), QStringLiteral("secret")},
-        R2Client::Environment{m_server->url(), RetryTiming::system(), {}});
+    // The real sleep, stretched to half a minute: only the cancel can end it soon.
+    const RetryTiming longPause{[] { return 1.0; },
+                                [](std::chrono::milliseconds, std::stop_token token) {
+                                    RetryTiming::system().sleep(std::chrono::seconds(30), token);
+                                }};
+    auto client =
+        std::make_unique<R2Client>(QStringLiteral("acct.r2.cloudflarestorage.com"),
+                                   S3Credentials{QStringLiteral("AKID"), QStringLiteral("secret")},
+                                   R2Client::Environment{m_server->url(), longPause, {}});
     std::stop_source stop;
     std::thread canceller([&] {
         while (m_server->requests().isEmpty())
@@ -154,8 +159,7 @@ void TstR2ClientFaults::cancellingDuringAPauseEndsAtOnce()
     } catch (const CancelledError &) {
     }
     canceller.join();
-    // The pause before the second attempt is at least 800 ms; cancelling cut it short.
-    QVERIFY2(timer.elapsed() < 700, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(m_server->requests().size(), 1);
 }
 
