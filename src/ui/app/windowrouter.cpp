@@ -10,32 +10,32 @@ WindowRouter::~WindowRouter()
         delete window.data();
 }
 
-void WindowRouter::add(const QString &identifier, WindowSpec spec)
+void WindowRouter::add(const QString &identifier, WindowDescription description)
 {
-    m_specs.insert(identifier, std::move(spec));
+    m_descriptions.insert(identifier, std::move(description));
 }
 
 void WindowRouter::open(const QString &identifier)
 {
     QPointer<QWidget> &window = m_windows[identifier];
     if (!window) {
-        const auto spec = m_specs.constFind(identifier);
-        if (spec == m_specs.constEnd())
+        const auto description = m_descriptions.constFind(identifier);
+        if (description == m_descriptions.constEnd())
             return;
         window = new QWidget;
-        window->setWindowTitle(spec->title);
+        window->setWindowTitle(description->title);
         // Only the main window's closing ends the application.
         window->setAttribute(Qt::WA_QuitOnClose, false);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(spec->makeContent());
-        if (spec->fixedSize) {
-            window->setFixedSize(*spec->fixedSize);
+        layout->addWidget(description->makeContent());
+        if (description->fixedSize) {
+            window->setFixedSize(*description->fixedSize);
         } else {
-            if (!spec->minimumSize.isEmpty())
-                window->setMinimumSize(spec->minimumSize);
-            if (!spec->defaultSize.isEmpty())
-                window->resize(spec->defaultSize);
+            if (!description->minimumSize.isEmpty())
+                window->setMinimumSize(description->minimumSize);
+            if (!description->defaultSize.isEmpty())
+                window->resize(description->defaultSize);
         }
     }
     if (window->isMinimized())

@@ -24,7 +24,7 @@ public:
     static constexpr char kAbout[] = "about";
     static constexpr char kSettings[] = "settings";
 
-    struct WindowSpec
+    struct WindowDescription
     {
         QString title;
         std::function<QWidget *()> makeContent;
@@ -36,12 +36,12 @@ public:
     explicit WindowRouter(QObject *parent = nullptr);
     ~WindowRouter() override;
 
-    void add(const QString &identifier, WindowSpec spec);
+    void add(const QString &identifier, WindowDescription description);
     void open(const QString &identifier);
     // The window, once it was opened; null before.
     QWidget *window(const QString &identifier) const;
 
 private:
-    QHash<QString, WindowSpec> m_specs;
+    QHash<QString, WindowDescription> m_descriptions;
     QHash<QString, QPointer<QWidget>> m_windows;
 };
