@@ -163,11 +163,9 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
     std::shared_ptr<R2Client> client;
     try {
         client = m_accounts->client(account);
-    } catch (const CairnboxError &error) {
-        fail(error.text());
-        co_return;
     } catch (const std::exception &error) {
-        // Nothing may escape: the task is discarded, and the browser would stay loading.
+        // Nothing may escape: the task is discarded, and the browser would stay loading. Our own
+        // errors' what() is their user-facing text.
         fail(QString::fromUtf8(error.what()));
         co_return;
     }
@@ -184,9 +182,6 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
         try {
             page = co_await request;
         } catch (const CancelledError &) {
-            co_return;
-        } catch (const CairnboxError &error) {
-            fail(error.text());
             co_return;
         } catch (const std::exception &error) {
             fail(QString::fromUtf8(error.what()));
