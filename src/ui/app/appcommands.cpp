@@ -1,10 +1,10 @@
 #include "ui/app/appcommands.h"
 
 #include "core/accounts/accountstore.h"
-#include "ui/app/appmodel.h"
+#include "ui/model/appmodel.h"
 #include "ui/app/weblinks.h"
 #include "ui/app/windowrouter.h"
-#include "ui/browser/browsermodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/common/urlopener.h"
 
 #include <QAction>

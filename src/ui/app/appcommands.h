@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/help/helptopic.h"
+#include "ui/model/helptopic.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "ui/about/aboutview.h"
 #include "ui/app/appcommands.h"
-#include "ui/app/appmodel.h"
+#include "ui/model/appmodel.h"
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
 #include "ui/help/helpview.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/app/shellservices.h"
+#include "ui/common/shellservices.h"
 
 #include <QObject>
 

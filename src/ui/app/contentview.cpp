@@ -2,8 +2,8 @@
 
 #include "core/accounts/accountstore.h"
 #include "core/transfers/transfermanager.h"
-#include "ui/app/appmodel.h"
-#include "ui/browser/browsermodel.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/browser/browserview.h"
 #include "ui/common/placeholderview.h"
 #include "ui/onboarding/connectaccountsheet.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounts/account.h"
-#include "ui/app/appmodel.h"
+#include "ui/model/appmodel.h"
 #include "ui/common/dialogpresenter.h"
 
 #include <QWidget>

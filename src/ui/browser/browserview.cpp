@@ -1,7 +1,7 @@
 #include "ui/browser/browserview.h"
 
-#include "ui/app/appmodel.h"
-#include "ui/browser/browsermodel.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 
 BrowserView::BrowserView(AppModel *model, QWidget *parent)
     : PlaceholderView(QStringLiteral("folder"), model->browser()->bucket().value_or(QString()),

@@ -1,6 +1,6 @@
 #include "ui/help/helpview.h"
 
-#include "ui/app/appmodel.h"
+#include "ui/model/appmodel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/onboarding/welcomeview.h"
 
-#include "ui/app/appmodel.h"
+#include "ui/model/appmodel.h"
 
 WelcomeView::WelcomeView(AppModel *model, QWidget *parent)
     : PlaceholderView(QStringLiteral("cloud.fill"), QStringLiteral("Welcome to Cairnbox"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/browser/browseritem.h"
+#include "ui/model/browseritem.h"
 #include "ui/common/placeholdersheet.h"
 
 // Shows an object's information and its pre-signed link. For now a placeholder. GUI thread.

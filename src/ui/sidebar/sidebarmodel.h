@@ -3,7 +3,7 @@
 #include "core/accounts/account.h"
 #include "core/accounts/favorite.h"
 #include "core/s3/bucket.h"
-#include "ui/app/bucketselection.h"
+#include "ui/model/bucketselection.h"
 
 #include <QAbstractItemModel>
 #include <QList>

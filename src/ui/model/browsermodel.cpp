@@ -1,4 +1,4 @@
-#include "ui/browser/browsermodel.h"
+#include "ui/model/browsermodel.h"
 
 #include "core/accounts/accountstore.h"
 #include "core/async/runonpool.h"

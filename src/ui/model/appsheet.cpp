@@ -1,4 +1,4 @@
-#include "ui/app/appsheet.h"
+#include "ui/model/appsheet.h"
 
 namespace {
 

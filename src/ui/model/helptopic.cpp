@@ -1,4 +1,4 @@
-#include "ui/help/helptopic.h"
+#include "ui/model/helptopic.h"
 
 #include <array>
 

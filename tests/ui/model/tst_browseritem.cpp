@@ -1,5 +1,5 @@
 #include "core/s3/s3object.h"
-#include "ui/browser/browseritem.h"
+#include "ui/model/browseritem.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ui/browser/browserviewmode.h"
+#include "ui/model/browserviewmode.h"
 
 #include <QTest>
 

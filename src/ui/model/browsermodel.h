@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/accounts/account.h"
-#include "ui/browser/browseritem.h"
-#include "ui/browser/browserviewmode.h"
+#include "ui/model/browseritem.h"
+#include "ui/model/browserviewmode.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "core/accounts/account.h"
 #include "core/s3/bucket.h"
-#include "ui/browser/browseritem.h"
+#include "ui/model/browseritem.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ui/browser/browseritem.h"
+#include "ui/model/browseritem.h"
 
 #include "core/s3/s3object.h"
 

@@ -4,7 +4,7 @@
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
-#include "ui/browser/browsermodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/s3replies.h"
 #include "ui/support/testaccounts.h"

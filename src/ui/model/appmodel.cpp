@@ -1,4 +1,4 @@
-#include "ui/app/appmodel.h"
+#include "ui/model/appmodel.h"
 
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
@@ -7,7 +7,7 @@
 #include "core/observed.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
-#include "ui/browser/browsermodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/common/sleeper.h"
 #include "ui/common/userdefaults.h"
 

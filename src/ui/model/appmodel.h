@@ -3,9 +3,9 @@
 #include "core/accounts/account.h"
 #include "core/accounts/favorite.h"
 #include "core/s3/bucket.h"
-#include "ui/app/appsheet.h"
-#include "ui/app/bucketselection.h"
-#include "ui/help/helptopic.h"
+#include "ui/model/appsheet.h"
+#include "ui/model/bucketselection.h"
+#include "ui/model/helptopic.h"
 
 #include <QHash>
 #include <QList>
