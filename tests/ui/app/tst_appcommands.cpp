@@ -1,15 +1,16 @@
 #include "core/accounts/accountstore.h"
 #include "support/faultserver.h"
 #include "ui/app/appcommands.h"
-#include "ui/model/appmodel.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
+#include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/s3replies.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QAction>
@@ -60,8 +61,8 @@ void TstAppCommands::init()
     m_server->setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
     TestAccounts::pointS3At(m_server->url());
     m_urls = std::make_shared<RecordingUrlOpener>();
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(), m_urls,
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(
+        std::make_shared<ScriptedDialogs>(), m_urls, std::make_shared<ManualSleeper>()));
 }
 
 void TstAppCommands::cleanup()

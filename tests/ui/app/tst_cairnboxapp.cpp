@@ -2,20 +2,21 @@
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/app/appcommands.h"
-#include "ui/model/appmodel.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
-#include "ui/model/browsermodel.h"
 #include "ui/browser/browserview.h"
 #include "ui/common/placeholderview.h"
 #include "ui/help/helpview.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/sidebar/sidebarmodel.h"
 #include "ui/sidebar/sidebarview.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QAction>
@@ -75,9 +76,9 @@ void TstCairnboxApp::cleanup()
 
 void TstCairnboxApp::windowsHaveTheirTitlesAndSizes()
 {
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(),
-                                                        std::make_shared<RecordingUrlOpener>(),
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
     QMainWindow *main = m_app->mainWindow();
     QCOMPARE(main->windowTitle(), QStringLiteral("Cairnbox"));
     QCOMPARE(main->minimumSize(), QSize(760, 440));
@@ -107,9 +108,9 @@ void TstCairnboxApp::windowsHaveTheirTitlesAndSizes()
 
 void TstCairnboxApp::windowsOpenOncePerIdentifier()
 {
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(),
-                                                        std::make_shared<RecordingUrlOpener>(),
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
     const auto countTitled = [](const QString &title) {
         int count = 0;
         for (const QWidget *widget : QApplication::topLevelWidgets())
@@ -137,9 +138,9 @@ void TstCairnboxApp::windowsOpenOncePerIdentifier()
 
 void TstCairnboxApp::everyWindowSharesTheOneModel()
 {
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(),
-                                                        std::make_shared<RecordingUrlOpener>(),
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
     m_app->windows()->open(QString::fromLatin1(WindowRouter::kHelp));
     auto *help = window(WindowRouter::kHelp)->findChild<HelpView *>();
     QVERIFY(help);
@@ -153,9 +154,9 @@ void TstCairnboxApp::everyWindowSharesTheOneModel()
 
 void TstCairnboxApp::shortcutsWorkFromEveryWindowAndLeaveTextFieldsTheirKeys()
 {
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(),
-                                                        std::make_shared<RecordingUrlOpener>(),
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
     m_app->windows()->open(QString::fromLatin1(WindowRouter::kHelp));
@@ -195,9 +196,9 @@ void TstCairnboxApp::shortcutsWorkFromEveryWindowAndLeaveTextFieldsTheirKeys()
 
 void TstCairnboxApp::closingTheMainWindowEndsTheApplication()
 {
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(),
-                                                        std::make_shared<RecordingUrlOpener>(),
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
     m_app->show();
     m_app->windows()->open(QString::fromLatin1(WindowRouter::kTransfers));
     m_app->windows()->open(QString::fromLatin1(WindowRouter::kHelp));
@@ -230,9 +231,9 @@ void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()
     moto.putObjects(bucket, {"report.pdf", "photos/a.jpg"});
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
 
-    m_app = std::make_unique<CairnboxApp>(ShellServices{std::make_shared<ScriptedDialogs>(),
-                                                        std::make_shared<RecordingUrlOpener>(),
-                                                        std::make_shared<ManualSleeper>()});
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
     SidebarView *sidebar = m_app->contentView()->sidebar();
