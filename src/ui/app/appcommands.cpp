@@ -1,11 +1,12 @@
 #include "ui/app/appcommands.h"
 
 #include "core/accounts/accountstore.h"
-#include "ui/model/appmodel.h"
 #include "ui/app/weblinks.h"
 #include "ui/app/windowrouter.h"
-#include "ui/model/browsermodel.h"
+#include "ui/common/helpbutton.h"
 #include "ui/common/urlopener.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,9 +157,7 @@ void AppCommands::updateEnabled()
 
 void AppCommands::openHelp(HelpTopic topic)
 {
-    // The topic first, so an open help window switches to it as it comes to the front.
-    m_model->setHelpTopic(topic);
-    m_windows->open(QString::fromLatin1(WindowRouter::kHelp));
+    ::openHelp(m_model, m_windows, topic);
 }
 
 void AppCommands::newBucket()

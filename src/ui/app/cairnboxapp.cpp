@@ -2,10 +2,10 @@
 
 #include "ui/about/aboutview.h"
 #include "ui/app/appcommands.h"
-#include "ui/model/appmodel.h"
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
 #include "ui/help/helpview.h"
+#include "ui/model/appmodel.h"
 #include "ui/settings/settingsview.h"
 #include "ui/transfers/transfersview.h"
 
@@ -20,9 +20,11 @@ constexpr QSize kMainDefaultSize(1000, 640);
 
 CairnboxApp::CairnboxApp(ShellServices services)
     : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services.sleeper)),
-      m_windows(std::make_unique<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
+      m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
       m_contentView(new ContentView(m_model.get(), m_services.dialogs))
 {
+    if (!m_services.windows)
+        m_services.windows = m_windows;
     addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
     m_mainWindow->setMinimumSize(kMainMinimumWidth, kMainMinimumHeight);

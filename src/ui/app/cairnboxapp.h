@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/shellservices.h"
+#include "ui/app/systemservices.h"
 
 #include <QObject>
 
@@ -22,7 +22,7 @@ public:
     static constexpr int kMainMinimumWidth = 760;
     static constexpr int kMainMinimumHeight = 440;
 
-    explicit CairnboxApp(ShellServices services = ShellServices::system());
+    explicit CairnboxApp(ShellServices services = systemServices());
     ~CairnboxApp() override;
 
     AppModel *model() const { return m_model.get(); }
@@ -39,7 +39,7 @@ private:
 
     ShellServices m_services;
     std::unique_ptr<AppModel> m_model;
-    std::unique_ptr<WindowRouter> m_windows;
+    std::shared_ptr<WindowRouter> m_windows;
     std::unique_ptr<QMainWindow> m_mainWindow;
     ContentView *m_contentView;
     std::unique_ptr<AppCommands> m_commands;

@@ -2,10 +2,10 @@
 
 #include "core/accounts/accountstore.h"
 #include "core/transfers/transfermanager.h"
-#include "ui/model/appmodel.h"
-#include "ui/model/browsermodel.h"
 #include "ui/browser/browserview.h"
 #include "ui/common/placeholderview.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/onboarding/connectaccountsheet.h"
 #include "ui/onboarding/welcomeview.h"
 #include "ui/sheets/bucketinfosheet.h"

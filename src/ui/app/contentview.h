@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/accounts/account.h"
-#include "ui/model/appmodel.h"
 #include "ui/common/dialogpresenter.h"
+#include "ui/model/appmodel.h"
 
 #include <QWidget>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/windows.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,7 @@
 // and the settings window): the first open makes the window, later ones show it again and bring
 // it to the front. Closing such a window only hides it, and never quits the application.
 // GUI thread.
-class WindowRouter : public QObject
+class WindowRouter : public QObject, public Windows
 {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ public:
     ~WindowRouter() override;
 
     void add(const QString &identifier, WindowDescription description);
-    void open(const QString &identifier);
+    void open(const QString &identifier) override;
     // The window, once it was opened; null before.
     QWidget *window(const QString &identifier) const;
 

@@ -3,13 +3,13 @@
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "core/async/runonpool.h"
+#include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
 #include "ui/model/browsermodel.h"
-#include "ui/common/sleeper.h"
-#include "ui/common/userdefaults.h"
+#include "ui/model/userdefaults.h"
 
 #include <QPointer>
 

@@ -2,12 +2,12 @@
 
 #include "core/accounts/accountstore.h"
 #include "core/async/runonpool.h"
+#include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
-#include "ui/common/sleeper.h"
-#include "ui/common/userdefaults.h"
+#include "ui/model/userdefaults.h"
 
 BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
                            std::shared_ptr<Sleeper> sleeper, QObject *parent)

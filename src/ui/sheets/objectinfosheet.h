@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/model/browseritem.h"
 #include "ui/common/placeholdersheet.h"
+#include "ui/model/browseritem.h"
 
 // Shows an object's information and its pre-signed link. For now a placeholder. GUI thread.
 class ObjectInfoSheet : public PlaceholderSheet

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/model/browseritem.h"
 #include "ui/common/placeholdersheet.h"
+#include "ui/model/browseritem.h"
 
 #include <QString>
 

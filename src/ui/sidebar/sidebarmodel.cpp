@@ -2,9 +2,9 @@
 
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
-#include "ui/model/appmodel.h"
 #include "ui/common/plaintext.h"
 #include "ui/common/symbolicon.h"
+#include "ui/model/appmodel.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
-#include "ui/model/appmodel.h"
 #include "ui/common/symbolicon.h"
+#include "ui/model/appmodel.h"
 #include "ui/sidebar/sidebardelegate.h"
 #include "ui/sidebar/sidebarmodel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/sleeper.h"
+#include "core/async/sleeper.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/clipboard.h"
+#include "ui/model/clipboard.h"
 
 #include <QStringList>
 

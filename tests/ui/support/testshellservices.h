@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/shellservices.h"
+#include "ui/model/shellservices.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ui/common/sleeper.h"
+#include "core/async/sleeper.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "ui/common/clipboard.h"
+#include "ui/common/systemclipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/common/userdefaults.h"
+#include "ui/model/userdefaults.h"
 
 #include <QMetaType>
 #include <QRegularExpression>

@@ -21,6 +21,4 @@ struct ShellServices
     std::shared_ptr<FilePanels> panels;
     // Set by the shell once its window router exists.
     std::shared_ptr<Windows> windows;
-
-    static ShellServices system();
 };

@@ -11,10 +11,3 @@ public:
     virtual QString text() const = 0;
     virtual void setText(const QString &text) = 0;
 };
-
-class SystemClipboard final : public Clipboard
-{
-public:
-    QString text() const override;
-    void setText(const QString &text) override;
-};

@@ -1,11 +1,11 @@
-#include "ui/common/shellservices.h"
+#include "ui/app/systemservices.h"
 
-#include "ui/common/clipboard.h"
+#include "core/async/sleeper.h"
 #include "ui/common/dialogpresenter.h"
-#include "ui/common/sleeper.h"
+#include "ui/common/systemclipboard.h"
 #include "ui/common/urlopener.h"
 
-ShellServices ShellServices::system()
+ShellServices systemServices()
 {
     ShellServices services;
     services.dialogs = std::make_shared<MessageBoxPresenter>();
