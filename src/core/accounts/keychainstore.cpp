@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
-// glib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
 #include <libsecret/secret.h>
 
 #include <memory>

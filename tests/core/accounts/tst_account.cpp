@@ -59,7 +59,9 @@ void TstAccount::rawValuesParseExactly()
     QStringList raw;
     for (const R2LocationHint hint : allLocationHints())
         raw << rawValue(hint);
-    QCOMPARE(raw, QStringList({"", "wnam", "enam", "weur", "eeur", "apac", "oc"}));
+    QCOMPARE(raw, QStringList({QStringLiteral(""), QStringLiteral("wnam"), QStringLiteral("enam"),
+                               QStringLiteral("weur"), QStringLiteral("eeur"),
+                               QStringLiteral("apac"), QStringLiteral("oc")}));
 }
 
 void TstAccount::readsAWellFormedRecordAndWritesOnlyItsFiveMembers()
@@ -78,9 +80,10 @@ void TstAccount::readsAWellFormedRecordAndWritesOnlyItsFiveMembers()
     QCOMPARE(account->jurisdiction, R2Jurisdiction::Eu);
 
     const QJsonObject written = account->toJson();
-    QCOMPARE(written.keys(),
-             QStringList({"accessKeyID", "accountID", "id", "jurisdiction", "name"}));
-    QCOMPARE(written.value("id").toString(),
+    QCOMPARE(written.keys(), QStringList({QStringLiteral("accessKeyID"),
+                                          QStringLiteral("accountID"), QStringLiteral("id"),
+                                          QStringLiteral("jurisdiction"), QStringLiteral("name")}));
+    QCOMPARE(written.value(QStringLiteral("id")).toString(),
              QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
 }
 
@@ -101,7 +104,7 @@ void TstAccount::refusesABrokenRecord_data()
     for (const char *key : {"accessKeyID", "accountID", "id", "jurisdiction", "name"}) {
         QJsonObject object = QJsonDocument::fromJson(good).object();
         object.remove(QString::fromLatin1(key));
-        QTest::newRow(qPrintable(QStringLiteral("without ") + key))
+        QTest::newRow(qPrintable(QStringLiteral("without ") + QLatin1String(key)))
             << QJsonDocument(object).toJson();
     }
     QTest::newRow("not an object") << QByteArray(R"(["k"])");

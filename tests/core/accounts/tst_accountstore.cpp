@@ -127,7 +127,8 @@ void TstAccountStore::aFailedAddChangesNothing()
     };
     AccountStore store(m_path, failing);
     QSignalSpy changed(&store, &AccountStore::accountsChanged);
-    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError, store.add(makeAccount(), "s2"));
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             store.add(makeAccount(), QStringLiteral("s2")));
     QCOMPARE(store.accounts().size(), 1);
     QCOMPARE(changed.size(), 0);
     QCOMPARE(fileBytes(), before);

@@ -314,21 +314,21 @@ void TstCloudflareAuth::classifiesPastedCredentials_data()
     QTest::newRow("64 hex") << QString(64, QLatin1Char('f')) << Kind::Hex64 << true;
     QTest::newRow("40 hex") << QString(40, QLatin1Char('0')) << Kind::ApiToken << true;
     QTest::newRow("40 with a dot")
-        << QString(20, QLatin1Char('a')) + "." + QString(19, QLatin1Char('z')) << Kind::Unrecognized
-        << false;
+        << QString(20, QLatin1Char('a')) + QStringLiteral(".") + QString(19, QLatin1Char('z'))
+        << Kind::Unrecognized << false;
     QTest::newRow("31 letters") << QString(31, QLatin1Char('x')) << Kind::Unrecognized << false;
     QTest::newRow("65 letters") << QString(65, QLatin1Char('x')) << Kind::Unrecognized << false;
     QTest::newRow("token after a line break")
-        << "\n" + QString(20, QLatin1Char('q')) + "_-0123456789ab" << Kind::ApiToken << true;
+        << QStringLiteral("\n") + QString(20, QLatin1Char('q')) + QStringLiteral("_-0123456789ab")
+        << Kind::ApiToken << true;
     QTest::newRow("32 letters and digits after a line break")
         << "\nabcdefghijklmnopqrstuvwxyz012345" << Kind::ApiToken << true;
-    QTest::newRow("inner space") << QString(20, QLatin1Char('a')) + " " +
+    QTest::newRow("inner space") << QString(20, QLatin1Char('a')) + QStringLiteral(" ") +
                                         QString(20, QLatin1Char('b'))
                                  << Kind::Unrecognized << false;
     QTest::newRow("non-ASCII letters") << QString(40, QChar(0x00e9)) << Kind::Unrecognized << false;
     QTest::newRow("hex with a trailing newline inside the count")
-        << QString(32, QLatin1Char('a')) + "\n"
-        << Kind::Hex32 << true;
+        << QString(32, QLatin1Char('a')) + QStringLiteral("\n") << Kind::Hex32 << true;
 }
 
 void TstCloudflareAuth::classifiesPastedCredentials()

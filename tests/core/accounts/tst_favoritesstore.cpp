@@ -75,7 +75,7 @@ void TstFavoritesStore::addAppendsOncePerPlaceAndPersists()
     store.add(m_account, QStringLiteral("photos"), QString(), QStringLiteral("another name"));
     QCOMPARE(changed.size(), 2);
     QCOMPARE(fileBytes(), written);
-    QCOMPARE(names(store), QStringList({"photos", "2024"}));
+    QCOMPARE(names(store), QStringList({QStringLiteral("photos"), QStringLiteral("2024")}));
     QCOMPARE(FavoritesStore(m_path).favorites(), store.favorites());
 }
 
@@ -120,7 +120,7 @@ void TstFavoritesStore::removeRewritesEvenWhenNothingMatched()
     store.add(m_account, QStringLiteral("b"), QString(), QStringLiteral("b"));
     const Favorite first = store.favorites().first();
     store.remove(first);
-    QCOMPARE(names(store), QStringList{"b"});
+    QCOMPARE(names(store), QStringList{QStringLiteral("b")});
     QFile::remove(m_path);
     QSignalSpy changed(&store, &FavoritesStore::favoritesChanged);
     store.remove(first);
@@ -148,8 +148,9 @@ void TstFavoritesStore::removeAllKeepsTheOthersInOrder()
     store.add(m_account, QStringLiteral("c"), QString(), QStringLiteral("c"));
     store.add(other, QStringLiteral("d"), QString(), QStringLiteral("d"));
     store.removeAll(m_account);
-    QCOMPARE(names(store), QStringList({"b", "d"}));
-    QCOMPARE(names(FavoritesStore(m_path)), QStringList({"b", "d"}));
+    QCOMPARE(names(store), QStringList({QStringLiteral("b"), QStringLiteral("d")}));
+    QCOMPARE(names(FavoritesStore(m_path)),
+             QStringList({QStringLiteral("b"), QStringLiteral("d")}));
 }
 
 void TstFavoritesStore::moveReordersLikeAList_data()
@@ -157,12 +158,21 @@ void TstFavoritesStore::moveReordersLikeAList_data()
     QTest::addColumn<QList<int>>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("first to 2") << QList<int>{0} << 2 << QStringList{"b", "a", "c"};
-    QTest::newRow("first to the end") << QList<int>{0} << 3 << QStringList{"b", "c", "a"};
-    QTest::newRow("last to the front") << QList<int>{2} << 0 << QStringList{"c", "a", "b"};
-    QTest::newRow("onto itself") << QList<int>{1} << 1 << QStringList{"a", "b", "c"};
+    QTest::newRow("first to 2") << QList<int>{0} << 2
+                                << QStringList{QStringLiteral("b"), QStringLiteral("a"),
+                                               QStringLiteral("c")};
+    QTest::newRow("first to the end")
+        << QList<int>{0} << 3
+        << QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
+    QTest::newRow("last to the front")
+        << QList<int>{2} << 0
+        << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("onto itself") << QList<int>{1} << 1
+                                 << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                QStringLiteral("c")};
     QTest::newRow("two, keeping their order")
-        << QList<int>{2, 0} << 2 << QStringList{"b", "a", "c"};
+        << QList<int>{2, 0} << 2
+        << QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
 }
 
 void TstFavoritesStore::moveReordersLikeAList()
@@ -189,7 +199,7 @@ void TstFavoritesStore::keepsDuplicatesFromTheFile()
     writeFile("[" + record("0F8FAD5B-D9CB-469F-A165-70867728950E", "first") + "," +
               record("1F8FAD5B-D9CB-469F-A165-70867728950E", "second") + "]");
     FavoritesStore store(m_path);
-    QCOMPARE(names(store), QStringList({"first", "second"}));
+    QCOMPARE(names(store), QStringList({QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(store.favorite(m_account, QStringLiteral("b"), QStringLiteral("p/"))->name,
              QStringLiteral("first"));
 }

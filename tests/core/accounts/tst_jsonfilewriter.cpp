@@ -49,7 +49,8 @@ void TstJsonFileWriter::escapesWhatJsonNeedsAndKeepsTheRest_data()
     QTest::newRow("slash") << "photos/2024/" << QByteArray(R"("photos\/2024\/")");
     QTest::newRow("quote and backslash") << "a\"b\\c" << QByteArray(R"("a\"b\\c")");
     QTest::newRow("control characters") << "a\nb\tc\x01" << QByteArray(R"("a\nb\tc\u0001")");
-    QTest::newRow("non-ASCII as itself") << "é—😀" << QString("\"é—😀\"").toUtf8();
+    QTest::newRow("non-ASCII as itself")
+        << QStringLiteral("é—😀") << QString(QStringLiteral("\"é—😀\"")).toUtf8();
 }
 
 void TstJsonFileWriter::escapesWhatJsonNeedsAndKeepsTheRest()

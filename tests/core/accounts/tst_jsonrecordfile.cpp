@@ -98,13 +98,18 @@ void TstJsonRecordFile::uuidsInEitherCaseOnlyInTheLongForm_data()
 {
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("upper") << QJsonValue("0F8FAD5B-D9CB-469F-A165-70867728950E") << true;
-    QTest::newRow("lower") << QJsonValue("0f8fad5b-d9cb-469f-a165-70867728950e") << true;
-    QTest::newRow("nil") << QJsonValue("00000000-0000-0000-0000-000000000000") << true;
-    QTest::newRow("braces") << QJsonValue("{0F8FAD5B-D9CB-469F-A165-70867728950E}") << false;
-    QTest::newRow("no dashes") << QJsonValue("0F8FAD5BD9CB469FA16570867728950E") << false;
+    QTest::newRow("upper") << QJsonValue(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"))
+                           << true;
+    QTest::newRow("lower") << QJsonValue(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"))
+                           << true;
+    QTest::newRow("nil") << QJsonValue(QStringLiteral("00000000-0000-0000-0000-000000000000"))
+                         << true;
+    QTest::newRow("braces") << QJsonValue(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"))
+                            << false;
+    QTest::newRow("no dashes") << QJsonValue(QStringLiteral("0F8FAD5BD9CB469FA16570867728950E"))
+                               << false;
     QTest::newRow("trailing newline")
-        << QJsonValue("0F8FAD5B-D9CB-469F-A165-70867728950E\n") << false;
+        << QJsonValue(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E\n")) << false;
     QTest::newRow("number") << QJsonValue(5) << false;
 }
 

@@ -3,7 +3,6 @@
 #include <QTest>
 #include <QUuid>
 
-#undef signals
 #include <libsecret/secret.h>
 
 // Runs against the real Secret Service that tests/run starts (gnome-keyring).

@@ -152,9 +152,12 @@ void TstListingReader::folderMarkerIsLeftOutOnlyForItsOwnListing()
             result.append(object.key);
         return result;
     };
-    QCOMPARE(keys(QStringLiteral("photos/")), (QStringList{"photos/a.jpg", "photos", "/"}));
+    QCOMPARE(keys(QStringLiteral("photos/")),
+             (QStringList{QStringLiteral("photos/a.jpg"), QStringLiteral("photos"),
+                          QStringLiteral("/")}));
     QCOMPARE(keys(QStringLiteral("photos")),
-             (QStringList{"photos/", "photos/a.jpg", "photos", "/"}));
+             (QStringList{QStringLiteral("photos/"), QStringLiteral("photos/a.jpg"),
+                          QStringLiteral("photos"), QStringLiteral("/")}));
     QCOMPARE(keys(QString()).size(), 4);
 }
 

@@ -63,7 +63,7 @@ class TestLocalFiles : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void safeRelativePath_data();
     void safeRelativePath();
     void destination_data();
@@ -193,24 +193,29 @@ void TestLocalFiles::moveKeepingBothNumbersTakenNames_data()
 
     QTest::newRow("free") << QStringList{} << "report.pdf"
                           << "report.pdf";
-    QTest::newRow("taken") << QStringList{"report.pdf"} << "report.pdf"
-                           << "report 2.pdf";
-    QTest::newRow("two taken") << QStringList{"report.pdf", "report 2.pdf"} << "report.pdf"
-                               << "report 3.pdf";
-    QTest::newRow("first free number") << QStringList{"report.pdf", "report 3.pdf"} << "report.pdf"
-                                       << "report 2.pdf";
-    QTest::newRow("double extension") << QStringList{"archive.tar.gz"} << "archive.tar.gz"
-                                      << "archive.tar 2.gz";
-    QTest::newRow("no extension") << QStringList{"README"} << "README"
-                                  << "README 2";
-    QTest::newRow("hidden") << QStringList{".env"} << ".env"
-                            << ".env 2";
-    QTest::newRow("numbered again") << QStringList{"a 2.txt"} << "a 2.txt"
-                                    << "a 2 2.txt";
-    QTest::newRow("a folder is taken") << QStringList{"report.pdf/"} << "report.pdf"
-                                       << "report 2.pdf";
-    QTest::newRow("a dangling link is taken") << QStringList{"report.pdf@"} << "report.pdf"
-                                              << "report 2.pdf";
+    QTest::newRow("taken") << QStringList{QStringLiteral("report.pdf")}
+                           << QStringLiteral("report.pdf") << QStringLiteral("report 2.pdf");
+    QTest::newRow("two taken") << QStringList{QStringLiteral("report.pdf"),
+                                              QStringLiteral("report 2.pdf")}
+                               << QStringLiteral("report.pdf") << QStringLiteral("report 3.pdf");
+    QTest::newRow("first free number")
+        << QStringList{QStringLiteral("report.pdf"), QStringLiteral("report 3.pdf")}
+        << QStringLiteral("report.pdf") << QStringLiteral("report 2.pdf");
+    QTest::newRow("double extension")
+        << QStringList{QStringLiteral("archive.tar.gz")} << QStringLiteral("archive.tar.gz")
+        << QStringLiteral("archive.tar 2.gz");
+    QTest::newRow("no extension") << QStringList{QStringLiteral("README")}
+                                  << QStringLiteral("README") << QStringLiteral("README 2");
+    QTest::newRow("hidden") << QStringList{QStringLiteral(".env")} << QStringLiteral(".env")
+                            << QStringLiteral(".env 2");
+    QTest::newRow("numbered again") << QStringList{QStringLiteral("a 2.txt")}
+                                    << QStringLiteral("a 2.txt") << QStringLiteral("a 2 2.txt");
+    QTest::newRow("a folder is taken")
+        << QStringList{QStringLiteral("report.pdf/")} << QStringLiteral("report.pdf")
+        << QStringLiteral("report 2.pdf");
+    QTest::newRow("a dangling link is taken")
+        << QStringList{QStringLiteral("report.pdf@")} << QStringLiteral("report.pdf")
+        << QStringLiteral("report 2.pdf");
 }
 
 void TestLocalFiles::moveKeepingBothNumbersTakenNames()

@@ -34,17 +34,26 @@ void TstRetryPolicy::classification_data()
 {
     QTest::addColumn<std::exception_ptr>("error");
     QTest::addColumn<bool>("transient");
-    QTest::newRow("503 document") << asPointer(S3Error::service("Busy", "", 503)) << true;
+    QTest::newRow("503 document") << asPointer(S3Error::service(QStringLiteral("Busy"),
+                                                                QStringLiteral(""), 503))
+                                  << true;
     QTest::newRow("500 bare") << asPointer(S3Error::badResponse(500)) << true;
     QTest::newRow("429 bare") << asPointer(S3Error::badResponse(429)) << true;
     QTest::newRow("499 bare") << asPointer(S3Error::badResponse(499)) << false;
-    QTest::newRow("404 document") << asPointer(S3Error::service("NoSuchKey", "", 404)) << false;
-    QTest::newRow("400 SlowDown") << asPointer(S3Error::service("SlowDown", "", 400)) << true;
+    QTest::newRow("404 document") << asPointer(S3Error::service(QStringLiteral("NoSuchKey"),
+                                                                QStringLiteral(""), 404))
+                                  << false;
+    QTest::newRow("400 SlowDown") << asPointer(S3Error::service(QStringLiteral("SlowDown"),
+                                                                QStringLiteral(""), 400))
+                                  << true;
     QTest::newRow("400 InternalError")
-        << asPointer(S3Error::service("InternalError", "", 400)) << true;
+        << asPointer(S3Error::service(QStringLiteral("InternalError"), QStringLiteral(""), 400))
+        << true;
     QTest::newRow("400 slowdown lower case")
-        << asPointer(S3Error::service("slowdown", "", 400)) << false;
-    QTest::newRow("partial delete") << asPointer(S3Error::partialDelete(2, "")) << false;
+        << asPointer(S3Error::service(QStringLiteral("slowdown"), QStringLiteral(""), 400))
+        << false;
+    QTest::newRow("partial delete")
+        << asPointer(S3Error::partialDelete(2, QStringLiteral(""))) << false;
     QTest::newRow("invalid URL") << asPointer(S3Error::invalidURL()) << false;
     QTest::newRow("unparsable") << asPointer(S3Error::unparsableResponse()) << false;
     QTest::newRow("timed out") << asPointer(NetworkError::fromCurlCode(CURLE_OPERATION_TIMEDOUT))
@@ -56,7 +65,7 @@ void TstRetryPolicy::classification_data()
     QTest::newRow("bad certificate")
         << asPointer(NetworkError::fromCurlCode(CURLE_PEER_FAILED_VERIFICATION)) << false;
     QTest::newRow("cancelled") << asPointer(CancelledError()) << false;
-    QTest::newRow("file error") << asPointer(FileError("gone")) << false;
+    QTest::newRow("file error") << asPointer(FileError(QStringLiteral("gone"))) << false;
 }
 
 void TstRetryPolicy::classification()

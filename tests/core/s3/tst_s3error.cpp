@@ -40,19 +40,21 @@ void TstS3Error::describesEachCase_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("service without message")
-        << S3Error::service("NoSuchKey", "", 404) << "NoSuchKey";
+        << S3Error::service(QStringLiteral("NoSuchKey"), QStringLiteral(""), 404)
+        << QStringLiteral("NoSuchKey");
     QTest::newRow("service with message")
-        << S3Error::service("NoSuchKey", "The key does not exist.", 404)
-        << "NoSuchKey: The key does not exist.";
+        << S3Error::service(QStringLiteral("NoSuchKey"), QStringLiteral("The key does not exist."),
+                            404)
+        << QStringLiteral("NoSuchKey: The key does not exist.");
     QTest::newRow("bad response") << S3Error::badResponse(403) << "Server returned HTTP 403.";
-    QTest::newRow("one object") << S3Error::partialDelete(1, "")
-                                << "1 object could not be deleted.";
-    QTest::newRow("one object with message")
-        << S3Error::partialDelete(1, "x") << "1 object could not be deleted: x";
-    QTest::newRow("no objects") << S3Error::partialDelete(0, "")
-                                << "0 objects could not be deleted.";
-    QTest::newRow("many objects") << S3Error::partialDelete(1000, "x")
-                                  << "1000 objects could not be deleted: x";
+    QTest::newRow("one object") << S3Error::partialDelete(1, QStringLiteral(""))
+                                << QStringLiteral("1 object could not be deleted.");
+    QTest::newRow("one object with message") << S3Error::partialDelete(1, QStringLiteral("x"))
+                                             << QStringLiteral("1 object could not be deleted: x");
+    QTest::newRow("no objects") << S3Error::partialDelete(0, QStringLiteral(""))
+                                << QStringLiteral("0 objects could not be deleted.");
+    QTest::newRow("many objects") << S3Error::partialDelete(1000, QStringLiteral("x"))
+                                  << QStringLiteral("1000 objects could not be deleted: x");
     QTest::newRow("invalid URL") << S3Error::invalidURL() << "Could not build a valid request URL.";
     QTest::newRow("unparsable") << S3Error::unparsableResponse()
                                 << "Could not parse the server response.";

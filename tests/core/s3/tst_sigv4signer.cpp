@@ -129,7 +129,8 @@ void TstSigV4Signer::reproducesThePublishedHeaderSignatures()
         signedHeaders.value(QStringLiteral("Authorization")),
         QStringLiteral("AWS4-HMAC-SHA256 "
                        "Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, ") +
-            "SignedHeaders=" + signedHeaderNames + ", Signature=" + signature);
+            QStringLiteral("SignedHeaders=") + signedHeaderNames + QStringLiteral(", Signature=") +
+            signature);
     QCOMPARE(signedHeaders.value(QStringLiteral("x-amz-date")), QStringLiteral("20130524T000000Z"));
     QCOMPARE(signedHeaders.value(QStringLiteral("x-amz-content-sha256")), bodyHash);
 }
@@ -299,9 +300,12 @@ void TstSigV4Signer::presignedQueryKeysComeInOrderWithTheSignatureLast()
     QStringList keys;
     for (const auto &[key, value] : items)
         keys << key;
-    QCOMPARE(keys,
-             QStringList({"X-Amz-Algorithm", "X-Amz-Credential", "X-Amz-Date", "X-Amz-Expires",
-                          "X-Amz-SignedHeaders", "response-content-type", "X-Amz-Signature"}));
+    QCOMPARE(
+        keys,
+        QStringList({QStringLiteral("X-Amz-Algorithm"), QStringLiteral("X-Amz-Credential"),
+                     QStringLiteral("X-Amz-Date"), QStringLiteral("X-Amz-Expires"),
+                     QStringLiteral("X-Amz-SignedHeaders"), QStringLiteral("response-content-type"),
+                     QStringLiteral("X-Amz-Signature")}));
     QCOMPARE(items.at(3).second, QStringLiteral("3600"));
     QCOMPARE(items.at(4).second, QStringLiteral("host"));
     QCOMPARE(items.at(5).second, QStringLiteral("text%2Fplain"));

@@ -285,8 +285,9 @@ void TstTransferManager::clearFinishedKeepsOnlyActiveTransfers()
     const auto a = enqueueHeld(gA);
     QTRY_VERIFY(gA->started());
     m_manager->setMaxConcurrent(4);
-    const auto b = m_manager->enqueue(Transfer::Kind::Upload, "b", "x/b", 1,
-                                      [](std::stop_token, TransferManager::Progress) {});
+    const auto b =
+        m_manager->enqueue(Transfer::Kind::Upload, QStringLiteral("b"), QStringLiteral("x/b"), 1,
+                           [](std::stop_token, TransferManager::Progress) {});
     QTRY_COMPARE(b->state(), TransferState::completed());
     const auto gD = gate();
     const auto d = enqueueHeld(gD);
@@ -311,8 +312,9 @@ void TstTransferManager::clearFinishedKeepsOnlyActiveTransfers()
 
 void TstTransferManager::cancelAllCancelsOnlyActiveTransfers()
 {
-    const auto done = m_manager->enqueue(Transfer::Kind::Upload, "d", "x/d", 1,
-                                         [](std::stop_token, TransferManager::Progress) {});
+    const auto done =
+        m_manager->enqueue(Transfer::Kind::Upload, QStringLiteral("d"), QStringLiteral("x/d"), 1,
+                           [](std::stop_token, TransferManager::Progress) {});
     QTRY_COMPARE(done->state(), TransferState::completed());
     m_manager->cancelAll();
     QCOMPARE(done->state(), TransferState::completed());
@@ -349,7 +351,7 @@ void TstTransferManager::progressReachesTheTransferWithOneDeliveryInFlight()
     const auto g = gate();
     std::atomic<int> mostPending = 0;
     const auto transfer = m_manager->enqueue(
-        Transfer::Kind::Upload, "p", "x/p", 0,
+        Transfer::Kind::Upload, QStringLiteral("p"), QStringLiteral("x/p"), 0,
         [g, &mostPending](std::stop_token stop, TransferManager::Progress progress) {
             for (qint64 i = 1; i <= 20000; ++i) {
                 progress(i, 20000);
@@ -368,13 +370,13 @@ void TstTransferManager::aReportAfterTheEndChangesNothing()
 {
     TransferManager::Progress kept;
     std::mutex keptMutex;
-    const auto transfer =
-        m_manager->enqueue(Transfer::Kind::Download, "late", "x/late", 100,
-                           [&](std::stop_token, TransferManager::Progress progress) {
-                               progress(40, 100);
-                               const std::lock_guard lock(keptMutex);
-                               kept = progress;
-                           });
+    const auto transfer = m_manager->enqueue(
+        Transfer::Kind::Download, QStringLiteral("late"), QStringLiteral("x/late"), 100,
+        [&](std::stop_token, TransferManager::Progress progress) {
+            progress(40, 100);
+            const std::lock_guard lock(keptMutex);
+            kept = progress;
+        });
     QTRY_COMPARE(transfer->state(), TransferState::completed());
     QCOMPARE(transfer->transferredBytes(), qint64(100));
     {

@@ -114,45 +114,60 @@ void TstAppCommands::commands_data()
                            << QString::fromLatin1(effect);
     };
     const QList<QKeySequence> none;
-    row("new bucket, no accounts", "newBucket", {QKeySequence("Ctrl+N")}, State::NoAccounts, false,
-        "");
-    row("new bucket, selected account", "newBucket", {QKeySequence("Ctrl+N")}, State::BucketRoot,
-        true, "sheet newBucket second");
-    row("new bucket, gone account", "newBucket", {QKeySequence("Ctrl+N")}, State::GoneSelection,
-        true, "sheet newBucket first");
-    row("new folder, no bucket", "newFolder", {QKeySequence("Ctrl+Shift+N")}, State::NoBucket,
-        false, "");
-    row("new folder", "newFolder", {QKeySequence("Ctrl+Shift+N")}, State::BucketRoot, true,
-        "sheet newFolder");
+    row("new bucket, no accounts", "newBucket", {QKeySequence(QStringLiteral("Ctrl+N"))},
+        State::NoAccounts, false, "");
+    row("new bucket, selected account", "newBucket", {QKeySequence(QStringLiteral("Ctrl+N"))},
+        State::BucketRoot, true, "sheet newBucket second");
+    row("new bucket, gone account", "newBucket", {QKeySequence(QStringLiteral("Ctrl+N"))},
+        State::GoneSelection, true, "sheet newBucket first");
+    row("new folder, no bucket", "newFolder", {QKeySequence(QStringLiteral("Ctrl+Shift+N"))},
+        State::NoBucket, false, "");
+    row("new folder", "newFolder", {QKeySequence(QStringLiteral("Ctrl+Shift+N"))},
+        State::BucketRoot, true, "sheet newFolder");
     // Uploads and downloads are not built yet: both stay disabled.
-    row("upload", "uploadFiles", {QKeySequence("Ctrl+U")}, State::BucketRoot, false, "");
-    row("download", "download", {QKeySequence("Ctrl+D")}, State::BucketRoot, false, "");
-    row("settings", "settings", {QKeySequence("Ctrl+,")}, State::NoAccounts, true,
+    row("upload", "uploadFiles", {QKeySequence(QStringLiteral("Ctrl+U"))}, State::BucketRoot, false,
+        "");
+    row("download", "download", {QKeySequence(QStringLiteral("Ctrl+D"))}, State::BucketRoot, false,
+        "");
+    row("settings", "settings", {QKeySequence(QStringLiteral("Ctrl+,"))}, State::NoAccounts, true,
         "window settings");
-    row("close window", "closeWindow", {QKeySequence("Ctrl+W")}, State::NoAccounts, true, "");
-    row("quit", "quit", {QKeySequence("Ctrl+Q")}, State::NoAccounts, true, "");
-    row("as list", "asList", {QKeySequence("Ctrl+1")}, State::NoBucket, true, "mode list");
-    row("as icons", "asIcons", {QKeySequence("Ctrl+2")}, State::NoBucket, true, "mode icons");
-    row("as tree", "asTree", {QKeySequence("Ctrl+3")}, State::NoBucket, true, "mode tree");
-    row("transfers", "showTransfers", {QKeySequence("Ctrl+Shift+T")}, State::NoAccounts, true,
-        "window transfers");
-    row("back, fresh bucket", "back", {QKeySequence("Ctrl+["), QKeySequence("Alt+Left")},
+    row("close window", "closeWindow", {QKeySequence(QStringLiteral("Ctrl+W"))}, State::NoAccounts,
+        true, "");
+    row("quit", "quit", {QKeySequence(QStringLiteral("Ctrl+Q"))}, State::NoAccounts, true, "");
+    row("as list", "asList", {QKeySequence(QStringLiteral("Ctrl+1"))}, State::NoBucket, true,
+        "mode list");
+    row("as icons", "asIcons", {QKeySequence(QStringLiteral("Ctrl+2"))}, State::NoBucket, true,
+        "mode icons");
+    row("as tree", "asTree", {QKeySequence(QStringLiteral("Ctrl+3"))}, State::NoBucket, true,
+        "mode tree");
+    row("transfers", "showTransfers", {QKeySequence(QStringLiteral("Ctrl+Shift+T"))},
+        State::NoAccounts, true, "window transfers");
+    row("back, fresh bucket", "back",
+        {QKeySequence(QStringLiteral("Ctrl+[")), QKeySequence(QStringLiteral("Alt+Left"))},
         State::BucketRoot, false, "");
-    row("back, in a folder", "back", {QKeySequence("Ctrl+["), QKeySequence("Alt+Left")},
+    row("back, in a folder", "back",
+        {QKeySequence(QStringLiteral("Ctrl+[")), QKeySequence(QStringLiteral("Alt+Left"))},
         State::InFolder, true, "prefix root");
-    row("forward, fresh bucket", "forward", {QKeySequence("Ctrl+]"), QKeySequence("Alt+Right")},
+    row("forward, fresh bucket", "forward",
+        {QKeySequence(QStringLiteral("Ctrl+]")), QKeySequence(QStringLiteral("Alt+Right"))},
         State::InFolder, false, "");
-    row("forward, after back", "forward", {QKeySequence("Ctrl+]"), QKeySequence("Alt+Right")},
+    row("forward, after back", "forward",
+        {QKeySequence(QStringLiteral("Ctrl+]")), QKeySequence(QStringLiteral("Alt+Right"))},
         State::AfterBack, true, "prefix folder");
-    row("enclosing, at root", "enclosingFolder", {QKeySequence("Ctrl+Up"), QKeySequence("Alt+Up")},
+    row("enclosing, at root", "enclosingFolder",
+        {QKeySequence(QStringLiteral("Ctrl+Up")), QKeySequence(QStringLiteral("Alt+Up"))},
         State::BucketRoot, false, "");
     row("enclosing, in a folder", "enclosingFolder",
-        {QKeySequence("Ctrl+Up"), QKeySequence("Alt+Up")}, State::InFolder, true, "prefix root");
-    row("refresh, no bucket", "refresh", {QKeySequence("Ctrl+R"), QKeySequence("F5")},
+        {QKeySequence(QStringLiteral("Ctrl+Up")), QKeySequence(QStringLiteral("Alt+Up"))},
+        State::InFolder, true, "prefix root");
+    row("refresh, no bucket", "refresh",
+        {QKeySequence(QStringLiteral("Ctrl+R")), QKeySequence(QStringLiteral("F5"))},
         State::NoBucket, false, "");
-    row("refresh", "refresh", {QKeySequence("Ctrl+R"), QKeySequence("F5")}, State::BucketRoot, true,
-        "loading");
-    row("help", "help", {QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence("F1")},
+    row("refresh", "refresh",
+        {QKeySequence(QStringLiteral("Ctrl+R")), QKeySequence(QStringLiteral("F5"))},
+        State::BucketRoot, true, "loading");
+    row("help", "help",
+        {QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(QStringLiteral("F1"))},
         State::NoAccounts, true, "help gettingStarted");
     row("token help", "helpCreatingToken", none, State::NoAccounts, true, "help creatingToken");
     row("troubleshooting", "helpTroubleshooting", none, State::NoAccounts, true,
@@ -232,13 +247,13 @@ void TstAppCommands::menusHoldTheCommandsInOrder()
     }
     QCOMPARE(menus,
              (QStringList{
-                 "&File: New Bucket\u2026, New Folder, |, Upload Files\u2026, Download, |, "
-                 "Settings\u2026, |, Close Window, Quit",
-                 "&View: as List, as Icons, as Tree, |, Show Transfers",
-                 "&Go: Back, Forward, Enclosing Folder, |, Refresh",
-                 "&Help: Cairnbox Help, |, Creating an API Token, Troubleshooting, Keyboard "
-                 "Shortcuts, |, Cloudflare R2 Documentation, Open Cloudflare Dashboard, |, About "
-                 "Cairnbox"}));
+                 QStringLiteral("&File: New Bucket\u2026, New Folder, |, Upload Files\u2026, "
+                                "Download, |, Settings\u2026, |, Close Window, Quit"),
+                 QStringLiteral("&View: as List, as Icons, as Tree, |, Show Transfers"),
+                 QStringLiteral("&Go: Back, Forward, Enclosing Folder, |, Refresh"),
+                 QStringLiteral("&Help: Cairnbox Help, |, Creating an API Token, Troubleshooting, "
+                                "Keyboard Shortcuts, |, Cloudflare R2 Documentation, Open "
+                                "Cloudflare Dashboard, |, About Cairnbox")}));
 }
 
 void TstAppCommands::helpSwitchesTheOpenHelpWindow()

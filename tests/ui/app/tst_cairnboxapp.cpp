@@ -228,7 +228,7 @@ void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()
     MotoFixture moto;
     const QString bucket = TestServices::uniqueName(QStringLiteral("endtoend"));
     moto.createBucket(bucket);
-    moto.putObjects(bucket, {"report.pdf", "photos/a.jpg"});
+    moto.putObjects(bucket, {QStringLiteral("report.pdf"), QStringLiteral("photos/a.jpg")});
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
 
     m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
@@ -255,7 +255,7 @@ void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()
     QStringList keys;
     for (const BrowserItem &item : browser->items())
         keys.append(item.key);
-    QCOMPARE(keys, (QStringList{"photos/", "report.pdf"}));
+    QCOMPARE(keys, (QStringList{QStringLiteral("photos/"), QStringLiteral("report.pdf")}));
 }
 
 void TstCairnboxApp::theApplicationIconIsBuiltIn()

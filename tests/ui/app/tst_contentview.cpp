@@ -2,11 +2,11 @@
 #include "core/transfers/transfermanager.h"
 #include "support/faultserver.h"
 #include "support/testservices.h"
-#include "ui/model/appmodel.h"
 #include "ui/app/contentview.h"
-#include "ui/model/browsermodel.h"
 #include "ui/browser/browserview.h"
 #include "ui/common/placeholderview.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/onboarding/connectaccountsheet.h"
 #include "ui/onboarding/welcomeview.h"
 #include "ui/sheets/bucketinfosheet.h"
@@ -122,7 +122,7 @@ void TstContentView::detailFollowsTheModel()
     QCOMPARE(m_model->sheet(), AppSheet::newBucket(first));
     m_model->setSheet(std::nullopt);
 
-    m_model->setBucketsByAccount({{first.id, {}}, {second.id, {Bucket{"b", {}}}}});
+    m_model->setBucketsByAccount({{first.id, {}}, {second.id, {Bucket{QStringLiteral("b"), {}}}}});
     QCOMPARE(detailTitle(), QStringLiteral("No Bucket Selected"));
 
     // The browser wins over every placeholder while a bucket is open.
@@ -146,10 +146,10 @@ void TstContentView::transfersBarShowsWhileTransfersAreActive()
         while (!release && !stop.stop_requested())
             QThread::msleep(5);
     };
-    const std::shared_ptr<Transfer> first =
-        m_model->transfers()->enqueue(Transfer::Kind::Upload, "a", "b/a", 1, blocked);
-    const std::shared_ptr<Transfer> second =
-        m_model->transfers()->enqueue(Transfer::Kind::Download, "c", "b/c", 1, blocked);
+    const std::shared_ptr<Transfer> first = m_model->transfers()->enqueue(
+        Transfer::Kind::Upload, QStringLiteral("a"), QStringLiteral("b/a"), 1, blocked);
+    const std::shared_ptr<Transfer> second = m_model->transfers()->enqueue(
+        Transfer::Kind::Download, QStringLiteral("c"), QStringLiteral("b/c"), 1, blocked);
     QVERIFY(m_view->transfersBar()->isVisibleTo(m_view.get()));
 
     // A cancelled one leaves the bar up while another is active; the last one's end hides it.
@@ -172,8 +172,8 @@ void TstContentView::sheetRouterShowsEveryKind_data()
     QTest::newRow("new bucket") << AppSheet::newBucket(account) << "NewBucketSheet";
     QTest::newRow("rename") << AppSheet::renameItem(item) << "RenameSheet";
     QTest::newRow("object info") << AppSheet::objectInfo(item) << "ObjectInfoSheet";
-    QTest::newRow("bucket info") << AppSheet::bucketInfo(account, Bucket{"b", {}})
-                                 << "BucketInfoSheet";
+    QTest::newRow("bucket info") << AppSheet::bucketInfo(account, Bucket{QStringLiteral("b"), {}})
+                                 << QStringLiteral("BucketInfoSheet");
     QTest::newRow("new folder") << AppSheet::newFolder() << "NewFolderSheet";
 }
 
@@ -236,8 +236,10 @@ void TstContentView::confirmedDeletionDeletesAndFailureReachesTheAlert()
 
     // Another bucket coming up while the box shows replaces the box: the answer is about the
     // bucket the box names.
-    m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"other", {}}});
-    m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"media", {}}});
+    m_model->setConfirmDeleteBucket(
+        AppModel::BucketDeletion{account, Bucket{QStringLiteral("other"), {}}});
+    m_model->setConfirmDeleteBucket(
+        AppModel::BucketDeletion{account, Bucket{QStringLiteral("media"), {}}});
     QVERIFY(m_dialogs->confirmationOpen());
     QCOMPARE(m_dialogs->shown().size(), 2);
     const ScriptedDialogs::Box box = m_dialogs->shown().last();
@@ -266,12 +268,14 @@ void TstContentView::cancelledOrWithdrawnConfirmationDeletesNothing()
     makeView();
     const Account account = TestAccounts::make(QStringLiteral("Work"));
     m_model->accounts()->add(account, QStringLiteral("s"));
-    m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"media", {}}});
+    m_model->setConfirmDeleteBucket(
+        AppModel::BucketDeletion{account, Bucket{QStringLiteral("media"), {}}});
     m_dialogs->answer(false);
     QCOMPARE(m_model->confirmDeleteBucket(), std::nullopt);
 
     // The pending value withdrawn while the box is up closes the box.
-    m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"media", {}}});
+    m_model->setConfirmDeleteBucket(
+        AppModel::BucketDeletion{account, Bucket{QStringLiteral("media"), {}}});
     QVERIFY(m_dialogs->confirmationOpen());
     m_model->setConfirmDeleteBucket(std::nullopt);
     QVERIFY(!m_dialogs->confirmationOpen());
@@ -309,7 +313,8 @@ void TstContentView::realMessageBoxesShowPlainTextAndAnswer()
         return nullptr;
     };
 
-    m_model->setConfirmDeleteBucket(AppModel::BucketDeletion{account, Bucket{"<i>b</i>", {}}});
+    m_model->setConfirmDeleteBucket(
+        AppModel::BucketDeletion{account, Bucket{QStringLiteral("<i>b</i>"), {}}});
     QTRY_VERIFY(openBox());
     QMessageBox *box = openBox();
     QCOMPARE(box->textFormat(), Qt::PlainText);

@@ -199,7 +199,7 @@ void TstAppModel::everySelectionAssignmentRepointsTheBrowser()
     browser->navigate(QStringLiteral("deeper/"));
     model->setSelection(std::nullopt);
     QCOMPARE(browser->bucket(), std::nullopt);
-    QCOMPARE(browser->backStack(), QStringList{""});
+    QCOMPARE(browser->backStack(), QStringList{QStringLiteral("")});
 
     // A selection naming no connected account closes it too.
     model->setSelection(selection);
@@ -213,7 +213,7 @@ void TstAppModel::bucketListsLoadOncePerAccountUnlessForced()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.enqueue(bucketsReply({"b1", "b2"}, 300));
+    server.enqueue(bucketsReply({QStringLiteral("b1"), QStringLiteral("b2")}, 300));
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
     const std::unique_ptr<AppModel> model = makeModel();
 
@@ -222,7 +222,8 @@ void TstAppModel::bucketListsLoadOncePerAccountUnlessForced()
     // A running listing is never doubled, forced or not.
     model->loadBuckets(account, true);
     QTRY_VERIFY(!model->loadingBuckets().contains(account.id));
-    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)), (QStringList{"b1", "b2"}));
+    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)),
+             (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
     QCOMPARE(server.requests().size(), 1);
 
     // Cached: only force lists again.
@@ -243,7 +244,7 @@ void TstAppModel::bucketListFailuresShowTheirText()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.enqueue(bucketsReply({"kept"}));
+    server.enqueue(bucketsReply({QStringLiteral("kept")}));
     server.enqueue(deniedReply());
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
     const std::unique_ptr<AppModel> model = makeModel();
@@ -255,14 +256,16 @@ void TstAppModel::bucketListFailuresShowTheirText()
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
     QVERIFY2(model->bucketErrors().value(account.id).contains(QStringLiteral("Access Denied")),
              qPrintable(model->bucketErrors().value(account.id)));
-    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)), QStringList{"kept"});
+    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)),
+             QStringList{QStringLiteral("kept")});
 
     // The next listing clears the text as it starts.
-    server.enqueue(bucketsReply({"kept", "new"}, 200));
+    server.enqueue(bucketsReply({QStringLiteral("kept"), QStringLiteral("new")}, 200));
     model->loadBuckets(account, true);
     QVERIFY(!model->bucketErrors().contains(account.id));
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
-    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)), (QStringList{"kept", "new"}));
+    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)),
+             (QStringList{QStringLiteral("kept"), QStringLiteral("new")}));
 
     // No secret, no client: the keyring's text, and nothing was sent.
     const Account orphan = TestAccounts::connect(QStringLiteral("Orphan"));
@@ -332,7 +335,7 @@ void TstAppModel::removingAnAccountDropsWhatBelongsToIt()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.setFallback(bucketsReply({"b"}));
+    server.setFallback(bucketsReply({QStringLiteral("b")}));
     const Account first = TestAccounts::connect(QStringLiteral("First"));
     const Account second = TestAccounts::connect(QStringLiteral("Second"));
     const std::unique_ptr<AppModel> model = makeModel();
@@ -378,19 +381,20 @@ void TstAppModel::opensFavorites()
     model->openFavorite(folder);
     QCOMPARE(model->selection(), (BucketSelection{account.id, QStringLiteral("photos")}));
     QCOMPARE(browser->prefix(), QStringLiteral("2024/trips/"));
-    QCOMPARE(browser->backStack(), QStringList{""});
+    QCOMPARE(browser->backStack(), QStringList{QStringLiteral("")});
     QTRY_VERIFY(!browser->isLoading());
 
     // The place already shown: nothing changes and nothing is listed.
     QSignalSpy loads(browser, &BrowserModel::isLoadingChanged);
     model->openFavorite(folder);
     QCOMPARE(loads.size(), 0);
-    QCOMPARE(browser->backStack(), QStringList{""});
+    QCOMPARE(browser->backStack(), QStringList{QStringLiteral("")});
 
     // The bucket's root from inside it: a navigation, with the folder on the back history.
     model->openFavorite(root);
     QCOMPARE(browser->prefix(), QString());
-    QCOMPARE(browser->backStack(), (QStringList{"", "2024/trips/"}));
+    QCOMPARE(browser->backStack(),
+             (QStringList{QStringLiteral(""), QStringLiteral("2024/trips/")}));
     QTRY_VERIFY(!browser->isLoading());
 
     // A favorite whose account is gone raises the alert and changes nothing else.
@@ -430,7 +434,7 @@ void TstAppModel::newAccountGetsItsFirstBucketSelected()
     FaultServer server;
     TestAccounts::pointS3At(server.url());
     server.enqueue(deniedReply());
-    server.enqueue(bucketsReply({"first", "second"}));
+    server.enqueue(bucketsReply({QStringLiteral("first"), QStringLiteral("second")}));
     server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
     const std::unique_ptr<AppModel> model = makeModel();
     const Account account = TestAccounts::make(QStringLiteral("New"));
@@ -449,12 +453,12 @@ void TstAppModel::newAccountGetsItsFirstBucketSelected()
     // selection is not armed any more afterwards.
     const Account another = TestAccounts::make(QStringLiteral("Another"));
     model->accounts()->add(another, QStringLiteral("test-secret"));
-    server.enqueue(bucketsReply({"theirs"}));
+    server.enqueue(bucketsReply({QStringLiteral("theirs")}));
     model->accountAdded(another);
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
     QCOMPARE(model->selection(), (BucketSelection{account.id, QStringLiteral("first")}));
     model->setSelection(std::nullopt);
-    server.enqueue(bucketsReply({"theirs"}));
+    server.enqueue(bucketsReply({QStringLiteral("theirs")}));
     model->loadBuckets(another, true);
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
     QCOMPARE(model->selection(), std::nullopt);
@@ -464,7 +468,8 @@ void TstAppModel::completedUploadsRefreshTheBrowserOnce()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({"a.txt"}, {}, false)));
+    server.setFallback(
+        FaultServer::Reply::ok(S3Replies::listingPage({QStringLiteral("a.txt")}, {}, false)));
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
     const std::unique_ptr<AppModel> model = makeModel();
     model->setSelection(BucketSelection{account.id, QStringLiteral("bucket")});
@@ -478,10 +483,14 @@ void TstAppModel::completedUploadsRefreshTheBrowserOnce()
         throw FileError(QStringLiteral("gone"));
     };
     const QList<std::shared_ptr<Transfer>> started{
-        transfers->enqueue(Transfer::Kind::Upload, "a", "bucket/a", 1, succeed),
-        transfers->enqueue(Transfer::Kind::Upload, "b", "bucket/b", 1, succeed),
-        transfers->enqueue(Transfer::Kind::Download, "c", "bucket/c", 1, succeed),
-        transfers->enqueue(Transfer::Kind::Upload, "d", "bucket/d", 1, fail),
+        transfers->enqueue(Transfer::Kind::Upload, QStringLiteral("a"), QStringLiteral("bucket/a"),
+                           1, succeed),
+        transfers->enqueue(Transfer::Kind::Upload, QStringLiteral("b"), QStringLiteral("bucket/b"),
+                           1, succeed),
+        transfers->enqueue(Transfer::Kind::Download, QStringLiteral("c"),
+                           QStringLiteral("bucket/c"), 1, succeed),
+        transfers->enqueue(Transfer::Kind::Upload, QStringLiteral("d"), QStringLiteral("bucket/d"),
+                           1, fail),
     };
     QTRY_VERIFY(transfers->activeTransfers().isEmpty());
     QCOMPARE(started.at(3)->state().phase, TransferState::Phase::Failed);
@@ -506,12 +515,15 @@ void TstAppModel::sheetIdentities_data()
     const QString upper = QStringLiteral("0F8B0C52-6C0E-4A4B-9D8E-31A2B5C6D7E8");
     const BrowserItem item = BrowserItem::folder(QStringLiteral("photos/2024/"));
     QTest::newRow("connect new") << AppSheet::connectAccount(std::nullopt).id() << "account-new";
-    QTest::newRow("edit") << AppSheet::connectAccount(account).id() << "account-" + upper;
-    QTest::newRow("new bucket") << AppSheet::newBucket(account).id() << "newBucket-" + upper;
+    QTest::newRow("edit") << AppSheet::connectAccount(account).id()
+                          << QStringLiteral("account-") + upper;
+    QTest::newRow("new bucket") << AppSheet::newBucket(account).id()
+                                << QStringLiteral("newBucket-") + upper;
     QTest::newRow("rename") << AppSheet::renameItem(item).id() << "rename-photos/2024/";
     QTest::newRow("info") << AppSheet::objectInfo(item).id() << "info-photos/2024/";
-    QTest::newRow("bucket info") << AppSheet::bucketInfo(account, Bucket{"media", {}}).id()
-                                 << "bucketInfo-media";
+    QTest::newRow("bucket info")
+        << AppSheet::bucketInfo(account, Bucket{QStringLiteral("media"), {}}).id()
+        << QStringLiteral("bucketInfo-media");
     QTest::newRow("new folder") << AppSheet::newFolder().id() << "newFolder";
 }
 

@@ -94,7 +94,8 @@ void TstBrowserModel::opensTheRootAndNavigatesWithHistory()
     MotoFixture moto;
     const QString bucket = TestServices::uniqueName(QStringLiteral("browse"));
     moto.createBucket(bucket);
-    moto.putObjects(bucket, {"a.txt", "docs/readme.md", "docs/sub/x.bin", "pics/p.png"});
+    moto.putObjects(bucket, {QStringLiteral("a.txt"), QStringLiteral("docs/readme.md"),
+                             QStringLiteral("docs/sub/x.bin"), QStringLiteral("pics/p.png")});
     makeBrowser();
 
     m_browser->open(m_account, bucket);
@@ -102,29 +103,35 @@ void TstBrowserModel::opensTheRootAndNavigatesWithHistory()
     QTRY_VERIFY(!m_browser->isLoading());
     QCOMPARE(m_browser->errorMessage(), std::nullopt);
     // Each page gives its folders first, then its files.
-    QCOMPARE(keysOf(m_browser->items()), (QStringList{"docs/", "pics/", "a.txt"}));
+    QCOMPARE(
+        keysOf(m_browser->items()),
+        (QStringList{QStringLiteral("docs/"), QStringLiteral("pics/"), QStringLiteral("a.txt")}));
     QVERIFY(m_browser->items().first().isFolder);
     QCOMPARE(m_browser->breadcrumbs().size(), 1);
 
     m_browser->navigate(QStringLiteral("docs/"));
     QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(keysOf(m_browser->items()), (QStringList{"docs/sub/", "docs/readme.md"}));
-    QCOMPARE(m_browser->backStack(), QStringList{""});
+    QCOMPARE(keysOf(m_browser->items()),
+             (QStringList{QStringLiteral("docs/sub/"), QStringLiteral("docs/readme.md")}));
+    QCOMPARE(m_browser->backStack(), QStringList{QStringLiteral("")});
     QCOMPARE(m_browser->breadcrumbs(),
-             (QList<BrowserModel::Breadcrumb>{{bucket, ""}, {"docs", "docs/"}}));
+             (QList<BrowserModel::Breadcrumb>{{bucket, QStringLiteral("")},
+                                              {QStringLiteral("docs"), QStringLiteral("docs/")}}));
 
     m_browser->goBack();
     QCOMPARE(m_browser->prefix(), QString());
-    QCOMPARE(m_browser->forwardStack(), QStringList{"docs/"});
+    QCOMPARE(m_browser->forwardStack(), QStringList{QStringLiteral("docs/")});
     QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(keysOf(m_browser->items()), (QStringList{"docs/", "pics/", "a.txt"}));
+    QCOMPARE(
+        keysOf(m_browser->items()),
+        (QStringList{QStringLiteral("docs/"), QStringLiteral("pics/"), QStringLiteral("a.txt")}));
 
     m_browser->goForward();
     QCOMPARE(m_browser->prefix(), QStringLiteral("docs/"));
     QVERIFY(!m_browser->canGoForward());
     m_browser->goUp();
     QCOMPARE(m_browser->prefix(), QString());
-    QCOMPARE(m_browser->backStack(), (QStringList{"", "docs/"}));
+    QCOMPARE(m_browser->backStack(), (QStringList{QStringLiteral(""), QStringLiteral("docs/")}));
     QTRY_VERIFY(!m_browser->isLoading());
 }
 
@@ -151,13 +158,14 @@ void TstBrowserModel::historyEdgeCases()
 
     // The prefix already shown counts again.
     m_browser->navigate(QString());
-    QCOMPARE(m_browser->backStack(), QStringList{""});
+    QCOMPARE(m_browser->backStack(), QStringList{QStringLiteral("")});
     m_browser->navigate(QStringLiteral("a/b/"));
     m_browser->goUp();
     QCOMPARE(m_browser->prefix(), QStringLiteral("a/"));
     m_browser->goUp();
     QCOMPARE(m_browser->prefix(), QString());
-    QCOMPARE(m_browser->backStack(), (QStringList{"", "", "a/b/", "a/"}));
+    QCOMPARE(m_browser->backStack(), (QStringList{QStringLiteral(""), QStringLiteral(""),
+                                                  QStringLiteral("a/b/"), QStringLiteral("a/")}));
 
     // Back and forward keep the filter; navigation clears it and the forward history.
     m_browser->setSearchText(QStringLiteral("report"));
@@ -195,7 +203,7 @@ void TstBrowserModel::closeKeepsHistoryAndFilter()
     QCOMPARE(m_browser->prefix(), QString());
     QVERIFY(m_browser->items().isEmpty());
     QVERIFY(m_browser->selection().isEmpty());
-    QCOMPARE(m_browser->backStack(), QStringList{""});
+    QCOMPARE(m_browser->backStack(), QStringList{QStringLiteral("")});
     QCOMPARE(m_browser->searchText(), QStringLiteral("q"));
     QCOMPARE(m_browser->breadcrumbs().size(), 0);
 
@@ -232,10 +240,11 @@ void TstBrowserModel::newerLoadDiscardsTheOlderListing()
     FaultServer server;
     TestAccounts::pointS3At(server.url());
     FaultServer::Reply late =
-        FaultServer::Reply::ok(S3Replies::listingPage({"old.txt"}, {}, false));
+        FaultServer::Reply::ok(S3Replies::listingPage({QStringLiteral("old.txt")}, {}, false));
     late.delayMs = 400;
     server.enqueue(late);
-    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage({"sub/new.txt"}, {}, false)));
+    server.enqueue(
+        FaultServer::Reply::ok(S3Replies::listingPage({QStringLiteral("sub/new.txt")}, {}, false)));
     makeBrowser();
 
     QStringList everShown;
@@ -245,12 +254,12 @@ void TstBrowserModel::newerLoadDiscardsTheOlderListing()
     QTRY_COMPARE(server.requests().size(), 1);
     m_browser->navigate(QStringLiteral("sub/"));
     QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(keysOf(m_browser->items()), QStringList{"sub/new.txt"});
+    QCOMPARE(keysOf(m_browser->items()), QStringList{QStringLiteral("sub/new.txt")});
 
     // Past the moment the first reply arrives, it has still not been shown.
     QTest::qWait(700);
-    QCOMPARE(keysOf(m_browser->items()), QStringList{"sub/new.txt"});
-    QCOMPARE(everShown, QStringList{"sub/new.txt"});
+    QCOMPARE(keysOf(m_browser->items()), QStringList{QStringLiteral("sub/new.txt")});
+    QCOMPARE(everShown, QStringList{QStringLiteral("sub/new.txt")});
     QVERIFY(!m_browser->isLoading());
 }
 
@@ -258,14 +267,17 @@ void TstBrowserModel::truncatedPageWithoutTokenEndsTheListing()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage({"a.txt"}, {"d/"}, true)));
+    server.enqueue(FaultServer::Reply::ok(
+        S3Replies::listingPage({QStringLiteral("a.txt")}, {QStringLiteral("d/")}, true)));
     // Were the listing to ask again, it would go on for ever.
-    server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({"again.txt"}, {}, true)));
+    server.setFallback(
+        FaultServer::Reply::ok(S3Replies::listingPage({QStringLiteral("again.txt")}, {}, true)));
     makeBrowser();
 
     m_browser->open(m_account, QStringLiteral("bucket"));
     QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(keysOf(m_browser->items()), (QStringList{"d/", "a.txt"}));
+    QCOMPARE(keysOf(m_browser->items()),
+             (QStringList{QStringLiteral("d/"), QStringLiteral("a.txt")}));
     QTest::qWait(100);
     QCOMPARE(server.requests().size(), 1);
 }
@@ -274,15 +286,16 @@ void TstBrowserModel::failureOnALaterPageKeepsEarlierItems()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.enqueue(
-        FaultServer::Reply::ok(S3Replies::listingPage({"a.txt", "b.txt"}, {}, true, "next")));
+    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage(
+        {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {}, true, QStringLiteral("next"))));
     server.enqueue(FaultServer::Reply::status(
         403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("Access Denied"))));
     makeBrowser();
 
     m_browser->open(m_account, QStringLiteral("bucket"));
     QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(keysOf(m_browser->items()), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(keysOf(m_browser->items()),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     QVERIFY(m_browser->errorMessage().has_value());
     QVERIFY2(m_browser->errorMessage()->contains(QStringLiteral("Access Denied")),
              qPrintable(*m_browser->errorMessage()));
@@ -290,7 +303,8 @@ void TstBrowserModel::failureOnALaterPageKeepsEarlierItems()
     QVERIFY(server.requests().at(1).target.contains("continuation-token=next"));
 
     // The next load clears the message when it starts.
-    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage({"c.txt"}, {}, false)));
+    server.enqueue(
+        FaultServer::Reply::ok(S3Replies::listingPage({QStringLiteral("c.txt")}, {}, false)));
     m_browser->load();
     QCOMPARE(m_browser->errorMessage(), std::nullopt);
     QVERIFY(m_browser->items().isEmpty());
@@ -313,7 +327,8 @@ void TstBrowserModel::refreshSoonCoalescesABurst()
 {
     FaultServer server;
     TestAccounts::pointS3At(server.url());
-    server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({"a.txt"}, {}, false)));
+    server.setFallback(
+        FaultServer::Reply::ok(S3Replies::listingPage({QStringLiteral("a.txt")}, {}, false)));
     makeBrowser();
     m_browser->open(m_account, QStringLiteral("bucket"));
     QTRY_VERIFY(!m_browser->isLoading());

@@ -18,7 +18,8 @@ void TstBrowserViewMode::rawValuesRoundTripInOrder()
         raw.append(rawValue(mode));
         QCOMPARE(browserViewModeFromRawValue(rawValue(mode)), mode);
     }
-    QCOMPARE(raw, (QStringList{"list", "icons", "tree"}));
+    QCOMPARE(raw, (QStringList{QStringLiteral("list"), QStringLiteral("icons"),
+                               QStringLiteral("tree")}));
 }
 
 void TstBrowserViewMode::otherTextsGiveNoMode_data()

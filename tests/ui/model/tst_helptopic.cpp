@@ -70,7 +70,8 @@ void TstHelpTopic::sectionTitles()
     QStringList titles;
     for (const HelpSection section : allHelpSections())
         titles.append(rawValue(section));
-    QCOMPARE(titles, (QStringList{"Setting Up", "Using Cairnbox", "Reference"}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Setting Up"), QStringLiteral("Using Cairnbox"),
+                                  QStringLiteral("Reference")}));
 }
 
 QTEST_GUILESS_MAIN(TstHelpTopic)

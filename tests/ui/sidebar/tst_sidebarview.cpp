@@ -130,7 +130,8 @@ int TstSidebarView::headerTextLeft(const QModelIndex &header) const
 void TstSidebarView::sectionsShowLoadingErrorAndBucketRows()
 {
     FaultServer other;
-    FaultServer::Reply slow = FaultServer::Reply::ok(S3Replies::bucketList({"b1", "<b>two</b>"}));
+    FaultServer::Reply slow = FaultServer::Reply::ok(
+        S3Replies::bucketList({QStringLiteral("b1"), QStringLiteral("<b>two</b>")}));
     slow.delayMs = 300;
     m_server->enqueue(slow);
     other.enqueue(FaultServer::Reply::status(
@@ -181,7 +182,7 @@ void TstSidebarView::sectionsShowLoadingErrorAndBucketRows()
 
 void TstSidebarView::listsLoadWhenShownAndWhenAccountsChange()
 {
-    m_server->setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"b"})));
+    m_server->setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("b")})));
     TestAccounts::connect(QStringLiteral("Work"));
     TestAccounts::connect(QStringLiteral("Home"));
     makeSidebar();
@@ -212,7 +213,7 @@ void TstSidebarView::listsLoadWhenShownAndWhenAccountsChange()
 
 void TstSidebarView::selectionBindsBothWays()
 {
-    m_server->setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"same"})));
+    m_server->setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("same")})));
     const Account work = TestAccounts::connect(QStringLiteral("Work"));
     const Account home = TestAccounts::connect(QStringLiteral("Home"));
     makeSidebar();
@@ -242,12 +243,14 @@ void TstSidebarView::accountMenu()
 {
     const Account work = TestAccounts::connect(QStringLiteral("Work"));
     makeSidebar();
-    m_model->setBucketsByAccount({{work.id, {Bucket{"b", {}}}}});
+    m_model->setBucketsByAccount({{work.id, {Bucket{QStringLiteral("b"), {}}}}});
     settle();
 
     std::unique_ptr<QMenu> menu = m_sidebar->contextMenu(section(0));
-    QCOMPARE(titlesOf(menu.get()), (QStringList{"New Bucket\u2026", "Refresh", "|",
-                                                "Edit Account\u2026", "Remove Account\u2026"}));
+    QCOMPARE(titlesOf(menu.get()),
+             (QStringList{QStringLiteral("New Bucket\u2026"), QStringLiteral("Refresh"),
+                          QStringLiteral("|"), QStringLiteral("Edit Account\u2026"),
+                          QStringLiteral("Remove Account\u2026")}));
     trigger(menu.get(), QStringLiteral("New Bucket\u2026"));
     QCOMPARE(m_model->sheet(), AppSheet::newBucket(work));
     trigger(menu.get(), QStringLiteral("Edit Account\u2026"));
@@ -267,13 +270,15 @@ void TstSidebarView::bucketMenu()
 {
     const Account work = TestAccounts::connect(QStringLiteral("Work"));
     makeSidebar();
-    m_model->setBucketsByAccount({{work.id, {Bucket{"photos", {}}}}});
+    m_model->setBucketsByAccount({{work.id, {Bucket{QStringLiteral("photos"), {}}}}});
     settle();
     const QModelIndex photos = row(0, 0);
 
     std::unique_ptr<QMenu> menu = m_sidebar->contextMenu(photos);
-    QCOMPARE(titlesOf(menu.get()), (QStringList{"Open", "Properties\u2026", "|", "Add to Favorites",
-                                                "|", "Delete Bucket\u2026"}));
+    QCOMPARE(titlesOf(menu.get()),
+             (QStringList{QStringLiteral("Open"), QStringLiteral("Properties\u2026"),
+                          QStringLiteral("|"), QStringLiteral("Add to Favorites"),
+                          QStringLiteral("|"), QStringLiteral("Delete Bucket\u2026")}));
     trigger(menu.get(), QStringLiteral("Open"));
     QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("photos")}));
     QTRY_VERIFY(!m_model->browser()->isLoading());
@@ -284,10 +289,10 @@ void TstSidebarView::bucketMenu()
     QVERIFY(!m_model->browser()->canGoBack());
 
     trigger(menu.get(), QStringLiteral("Properties\u2026"));
-    QCOMPARE(m_model->sheet(), AppSheet::bucketInfo(work, Bucket{"photos", {}}));
+    QCOMPARE(m_model->sheet(), AppSheet::bucketInfo(work, Bucket{QStringLiteral("photos"), {}}));
     trigger(menu.get(), QStringLiteral("Delete Bucket\u2026"));
     QCOMPARE(m_model->confirmDeleteBucket(),
-             (AppModel::BucketDeletion{work, Bucket{"photos", {}}}));
+             (AppModel::BucketDeletion{work, Bucket{QStringLiteral("photos"), {}}}));
 
     trigger(menu.get(), QStringLiteral("Add to Favorites"));
     QCOMPARE(m_model->favorites()->favorites().size(), 1);
@@ -339,7 +344,8 @@ void TstSidebarView::favoritesSectionRowsAndMenu()
     QVERIFY(m_sidebar->list()->selectionModel()->selectedIndexes().isEmpty());
 
     std::unique_ptr<QMenu> menu = m_sidebar->contextMenu(row(1, 0));
-    QCOMPARE(titlesOf(menu.get()), (QStringList{"Open", "|", "Remove from Favorites"}));
+    QCOMPARE(titlesOf(menu.get()), (QStringList{QStringLiteral("Open"), QStringLiteral("|"),
+                                                QStringLiteral("Remove from Favorites")}));
     trigger(menu.get(), QStringLiteral("Open"));
     QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("photos")}));
     QCOMPARE(m_model->browser()->prefix(), QStringLiteral("2024/trips/"));
@@ -372,13 +378,13 @@ void TstSidebarView::draggingFavoritesReordersThem()
 
     std::unique_ptr<QMimeData> lastRow(rows->mimeData({rows->index(2, 0, favorites)}));
     QVERIFY(rows->dropMimeData(lastRow.get(), Qt::MoveAction, 0, 0, favorites));
-    QCOMPARE(order(), (QStringList{"c", "a", "b"}));
+    QCOMPARE(order(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
     settle();
 
     // Dropped on the section itself the rows go to its end; nowhere else is a drop taken.
     std::unique_ptr<QMimeData> firstRow(rows->mimeData({rows->index(0, 0, favorites)}));
     QVERIFY(rows->dropMimeData(firstRow.get(), Qt::MoveAction, -1, 0, favorites));
-    QCOMPARE(order(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(order(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     settle();
     std::unique_ptr<QMimeData> again(rows->mimeData({rows->index(0, 0, rows->favoritesSection())}));
     QVERIFY(!rows->canDropMimeData(again.get(), Qt::MoveAction, 0, 0, QModelIndex()));
@@ -393,7 +399,7 @@ void TstSidebarView::addMenuFollowsTheSelection()
     QMenu *menu = m_sidebar->addMenu();
     QCOMPARE(m_sidebar->addButton()->toolTip(), QStringLiteral("Add an account or bucket"));
     Q_EMIT menu->aboutToShow();
-    QCOMPARE(titlesOf(menu), QStringList{"Connect Account\u2026"});
+    QCOMPARE(titlesOf(menu), QStringList{QStringLiteral("Connect Account\u2026")});
     trigger(menu, QStringLiteral("Connect Account\u2026"));
     QCOMPARE(m_model->sheet(), AppSheet::connectAccount(std::nullopt));
 
@@ -402,7 +408,8 @@ void TstSidebarView::addMenuFollowsTheSelection()
     m_model->accounts()->add(first, QStringLiteral("s"));
     m_model->accounts()->add(second, QStringLiteral("s"));
     Q_EMIT menu->aboutToShow();
-    QCOMPARE(titlesOf(menu), (QStringList{"Connect Account\u2026", "New Bucket\u2026"}));
+    QCOMPARE(titlesOf(menu), (QStringList{QStringLiteral("Connect Account\u2026"),
+                                          QStringLiteral("New Bucket\u2026")}));
     trigger(menu, QStringLiteral("New Bucket\u2026"));
     QCOMPARE(m_model->sheet(), AppSheet::newBucket(first));
 
@@ -424,7 +431,8 @@ void TstSidebarView::errorTextWrapsToThreeLines()
     QCOMPARE(lines.size(), SidebarDelegate::kErrorLines);
     QVERIFY(lines.last().endsWith(QChar(0x2026)));
     QVERIFY(QFontMetrics(font).horizontalAdvance(lines.last()) <= 150);
-    QCOMPARE(SidebarDelegate::errorLines(QStringLiteral("short"), font, 150), QStringList{"short"});
+    QCOMPARE(SidebarDelegate::errorLines(QStringLiteral("short"), font, 150),
+             QStringList{QStringLiteral("short")});
 }
 
 QTEST_MAIN(TstSidebarView)
