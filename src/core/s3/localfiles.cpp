@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,12 +22,6 @@ QString lastComponent(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString errorText(int error)
-{
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
-
 [[noreturn]] void throwMoveError(int error, const QString &to)
 {
     const QString name = lastComponent(to);
@@ -38,7 +31,7 @@ QString errorText(int error)
                                   .arg(name));
     }
     throw FileError(
-        QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, errorText(error)));
+        QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, systemErrorText(error)));
 }
 
 class FileDescriptor

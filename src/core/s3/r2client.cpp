@@ -102,7 +102,7 @@ HttpResponse R2Client::performChecked(const SignedRequest &request, std::stop_to
                                       const HttpTransport::Options &options) const
 {
     HttpResponse response = perform(request, stop, options);
-    if (response.status < 200 || response.status > 299)
+    if (!isSuccessStatus(response.status))
         throw S3Error::from(response.body, response.status);
     return response;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -146,6 +147,16 @@ private:
     void multipartUpload(const QString &filePath, qint64 fileSize, const QString &bucket,
                          const QString &key, const std::optional<QString> &contentType,
                          const Progress &progress, std::stop_token stop) const;
+    // Sends one part: its query items (part number and upload ID) and the byte range it holds.
+    // Returns the part's ETag.
+    using PartSender =
+        std::function<QString(const QueryItems &partQuery, qint64 offset, qint64 length)>;
+    // The protocol of an upload in parts, shared by uploads and copies: creates the upload, sends
+    // `size` bytes `partSize` at a time through sendPart, one part after the other, and completes
+    // it. Any failure, a cancel included, aborts the upload on the server before it is rethrown.
+    void sendInParts(const QString &bucket, const QString &key,
+                     const std::optional<QString> &contentType, qint64 size, qint64 partSize,
+                     const PartSender &sendPart, std::stop_token stop) const;
     // Starts an upload in parts and returns its upload ID.
     QString createMultipart(const QString &bucket, const QString &key,
                             const std::optional<QString> &contentType, std::stop_token stop) const;
