@@ -22,6 +22,7 @@ private Q_SLOTS:
     void stalledReplyTimesOutAndIsRetried();
     void fourTransientFailuresReturnTheFourth();
     void cancellingDuringAPauseEndsAtOnce();
+    void replyThatIsNotXmlFailsToParse_data();
     void replyThatIsNotXmlFailsToParse();
     void requestCarriesTheSignedHeadersAndNoExplicitHost();
     void connectionIsReusedAcrossCalls();
@@ -163,9 +164,18 @@ void TstR2ClientFaults::cancellingDuringAPauseEndsAtOnce()
     QCOMPARE(m_server->requests().size(), 1);
 }
 
+void TstR2ClientFaults::replyThatIsNotXmlFailsToParse_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("HTML") << QByteArray("<html><body>Gateway</body>");
+    QTest::newRow("nested 100,000 deep")
+        << QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+}
+
 void TstR2ClientFaults::replyThatIsNotXmlFailsToParse()
 {
-    m_server->enqueue(FaultServer::Reply::ok("<html><body>Gateway</body>", "text/html"));
+    QFETCH(QByteArray, body);
+    m_server->enqueue(FaultServer::Reply::ok(body));
     try {
         client()->listBuckets();
         QFAIL("a broken body was accepted");
