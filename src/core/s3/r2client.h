@@ -113,7 +113,8 @@ public:
     // now lies. The body goes to a private temporary file first, so nothing appears at the
     // destination unless the whole reply arrived; the temporary file is removed on every path.
     // A keepBoth download gets the user's usual file mode; a replaced file (a preview copy) keeps
-    // the private 0600 of the temporary file.
+    // the private 0600 of the temporary file. A destination holding U+0000 is refused before
+    // anything is sent.
     QString download(const QString &bucket, const QString &key, const QString &destination,
                      ExistingFilePolicy policy, const Progress &progress = {},
                      std::stop_token stop = {}) const;
