@@ -4,6 +4,7 @@
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "core/accounts/jsonfilewriter.h"
+#include "core/uuidtext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,9 +56,9 @@ int main(int argc, char **argv)
     QJsonArray favorites;
     for (int i = 0; i < kFavorites; ++i) {
         favorites << QJsonObject{
-            {QStringLiteral("accountID"), JsonFileWriter::uuidText(accountIDs.at(i % kAccounts))},
+            {QStringLiteral("accountID"), uuidText(accountIDs.at(i % kAccounts))},
             {QStringLiteral("bucket"), QStringLiteral("bucket-%1").arg(i % 17)},
-            {QStringLiteral("id"), JsonFileWriter::uuidText(QUuid::createUuid())},
+            {QStringLiteral("id"), uuidText(QUuid::createUuid())},
             {QStringLiteral("name"), QStringLiteral("folder %1").arg(i)},
             {QStringLiteral("prefix"), QStringLiteral("photos/%1/raw/").arg(i)}};
     }

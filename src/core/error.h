@@ -34,3 +34,11 @@ class FileError : public CairnboxError
 public:
     using CairnboxError::CairnboxError;
 };
+
+// The text a user sees for a caught failure: a CairnboxError's own text, else the exception's
+// what(), else (a thrown value of no exception type) a general sentence. Any thread.
+QString errorText(const std::exception &error);
+QString errorText(const std::exception_ptr &error);
+
+// What the system says about an errno value ("No space left on device"). Any thread.
+QString systemErrorText(int error);

@@ -21,7 +21,8 @@ public:
     explicit Connection(QUrl url) : m_url(std::move(url)) {}
 
     HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                      const QueryItems &query = {})
+                      const QueryItems &query = {},
+                      const QString &contentType = QStringLiteral("application/octet-stream"))
     {
         const SigV4Signer signer(kFixtureCredentials, QStringLiteral("us-east-1"),
                                  QStringLiteral("s3"));
@@ -32,10 +33,10 @@ public:
         if (!query.isEmpty())
             url += QLatin1Char('?') + SigV4Signer::canonicalQueryString(query);
         request.url = url.toUtf8();
-        const HeaderMap headers = signer.signedHeaders(
-            QString::fromLatin1(method), host, path, query,
-            {{QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")}},
-            SigV4Signer::sha256Hex(body), QDateTime::currentDateTimeUtc());
+        const HeaderMap headers =
+            signer.signedHeaders(QString::fromLatin1(method), host, path, query,
+                                 {{QStringLiteral("Content-Type"), contentType}},
+                                 SigV4Signer::sha256Hex(body), QDateTime::currentDateTimeUtc());
         for (auto it = headers.cbegin(); it != headers.cend(); ++it)
             request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
         request.body = body;
@@ -81,6 +82,20 @@ void MotoFixture::createBucket(const QString &bucket)
 void MotoFixture::putObject(const QString &bucket, const QString &key, const QByteArray &data)
 {
     m_connection->send("PUT", QLatin1Char('/') + bucket + QLatin1Char('/') + key, data);
+}
+
+void MotoFixture::postObject(const QString &bucket, const QString &key, const QByteArray &data)
+{
+    const QByteArray boundary = "fixture-form-boundary";
+    const QByteArray form = "--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\n" +
+                            key.toUtf8() + "\r\n--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f\"\r\n"
+                            "Content-Type: application/octet-stream\r\n\r\n" +
+                            data + "\r\n--" + boundary + "--\r\n";
+    m_connection->send("POST", QLatin1Char('/') + bucket, form, {},
+                       QStringLiteral("multipart/form-data; boundary=") +
+                           QString::fromLatin1(boundary));
 }
 
 void MotoFixture::putObjects(const QString &bucket, const QStringList &keys)

@@ -25,6 +25,9 @@ public:
 
     void createBucket(const QString &bucket);
     void putObject(const QString &bucket, const QString &key, const QByteArray &data = {});
+    // Through a browser-form upload, the key in the form: moto's routes match no line feed in a
+    // path, so only this way stores a key holding one.
+    void postObject(const QString &bucket, const QString &key, const QByteArray &data);
     // Many keys at once, over several connections.
     void putObjects(const QString &bucket, const QStringList &keys);
     QByteArray getObject(const QString &bucket, const QString &key);

@@ -1,7 +1,7 @@
 #include "core/accounts/account.h"
 
-#include "core/accounts/jsonfilewriter.h"
 #include "core/accounts/jsonrecordfile.h"
+#include "core/uuidtext.h"
 
 #include <QJsonValue>
 
@@ -104,7 +104,7 @@ QJsonObject Account::toJson() const
     return QJsonObject{
         {QStringLiteral("accessKeyID"), accessKeyID},
         {QStringLiteral("accountID"), accountID},
-        {QStringLiteral("id"), JsonFileWriter::uuidText(id)},
+        {QStringLiteral("id"), uuidText(id)},
         {QStringLiteral("jurisdiction"), rawValue(jurisdiction)},
         {QStringLiteral("name"), name},
     };

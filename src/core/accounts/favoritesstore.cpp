@@ -1,6 +1,6 @@
 #include "core/accounts/favoritesstore.h"
 
-#include "core/accounts/jsonfilewriter.h"
+#include "core/uuidtext.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -14,9 +14,9 @@ namespace {
 QJsonObject toJson(const Favorite &favorite)
 {
     return QJsonObject{
-        {QStringLiteral("accountID"), JsonFileWriter::uuidText(favorite.accountID)},
+        {QStringLiteral("accountID"), uuidText(favorite.accountID)},
         {QStringLiteral("bucket"), favorite.bucket},
-        {QStringLiteral("id"), JsonFileWriter::uuidText(favorite.id)},
+        {QStringLiteral("id"), uuidText(favorite.id)},
         {QStringLiteral("name"), favorite.name},
         {QStringLiteral("prefix"), favorite.prefix},
     };

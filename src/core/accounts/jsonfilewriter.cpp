@@ -142,8 +142,3 @@ bool JsonFileWriter::write(const QString &path, const QJsonValue &value)
     }
     return file.commit();
 }
-
-QString JsonFileWriter::uuidText(const QUuid &uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}

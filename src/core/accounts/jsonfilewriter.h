@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-#include <QUuid>
 
 // The one writer of the account and favorites files: pretty-printed, one member per line,
 // indented by two spaces, keys sorted, "/" inside strings written as "\/", non-ASCII characters
@@ -18,6 +17,4 @@ public:
     // file or the new one, never part of either. False when anything failed; the old file is
     // then untouched.
     static bool write(const QString &path, const QJsonValue &value);
-    // The 36-character upper-case form the files use.
-    static QString uuidText(const QUuid &uuid);
 };

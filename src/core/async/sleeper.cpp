@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-QCoro::Task<> TimerSleeper::sleep(std::chrono::milliseconds delay)
+QCoro::Task<> preciseSleep(std::chrono::milliseconds delay)
 {
     // A coarse timer may fire up to 5 % late; a debounce of 0.6 s should not drift.
     QTimer timer;
@@ -12,4 +12,9 @@ QCoro::Task<> TimerSleeper::sleep(std::chrono::milliseconds delay)
     timer.setSingleShot(true);
     timer.start(delay);
     co_await timer;
+}
+
+QCoro::Task<> TimerSleeper::sleep(std::chrono::milliseconds delay)
+{
+    return preciseSleep(delay);
 }

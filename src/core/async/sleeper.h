@@ -15,6 +15,10 @@ public:
     virtual QCoro::Task<> sleep(std::chrono::milliseconds delay) = 0;
 };
 
+// Resumes the awaiting coroutine, on its thread, once `delay` has passed on a precise single-shot
+// QTimer of that thread's event loop (QCoro's own sleep uses a coarse timer).
+QCoro::Task<> preciseSleep(std::chrono::milliseconds delay);
+
 // Sleeps on a precise single-shot QTimer of the calling thread's event loop.
 class TimerSleeper final : public Sleeper
 {

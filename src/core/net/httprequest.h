@@ -27,6 +27,12 @@ struct HttpRequest
     bool hasBody() const { return bodyFile.has_value() || !body.isEmpty(); }
 };
 
+// A status from 200 to 299: the request succeeded.
+constexpr bool isSuccessStatus(long status)
+{
+    return status >= 200 && status <= 299;
+}
+
 // A complete reply. Header names are lower-cased; a repeated header keeps its last value.
 struct HttpResponse
 {

@@ -77,7 +77,7 @@ size_t writeBody(char *data, size_t size, size_t count, void *userData)
     const size_t total = size * count;
     long status = 0;
     curl_easy_getinfo(x->handle, CURLINFO_RESPONSE_CODE, &status);
-    if (x->options->sink && status >= 200 && status <= 299) {
+    if (x->options->sink && isSuccessStatus(status)) {
         try {
             x->options->sink(data, qint64(total));
         } catch (...) {

@@ -40,6 +40,24 @@ QByteArray build(const QStringList &keys)
     return document;
 }
 
+bool canCarry(const QString &key)
+{
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t u = key[i].unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            return false;
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(u) && i + 1 < key.size() && key[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return false;
+    }
+    return true;
+}
+
 QString contentMD5(const QByteArray &document)
 {
     return QString::fromLatin1(

@@ -13,6 +13,10 @@ namespace DeleteDocument {
 // literal carriage return into a line feed and delete another key.
 QByteArray build(const QStringList &keys);
 
+// Whether XML 1.0 can carry the key at all: not when it holds a C0 control character other than
+// tab, line feed and carriage return, U+FFFE, U+FFFF or a lone surrogate.
+bool canCarry(const QString &key);
+
 // The Base64 MD5 digest of the document, the value of its "content-md5" header.
 QString contentMD5(const QByteArray &document);
 

@@ -16,6 +16,13 @@ std::shared_ptr<const XmlNode> parseOrFail(const QByteArray &body)
     return root;
 }
 
+QString urlDecoded(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
 std::optional<QDateTime> dateOf(const XmlNode &node, QStringView name)
 {
     if (!node.child(name))
@@ -66,15 +73,21 @@ ObjectPage objectPage(const QByteArray &body, const QString &requestedPrefix)
 
     // Keys and prefixes are taken exactly as listed: a blank at either end is part of the key,
     // and trimming it would make a later delete or download act on another object.
+    const bool encoded = root->childText(u"EncodingType") == QLatin1String("url");
+    const auto name = [encoded](const XmlNode &node) {
+        return encoded ? urlDecoded(node.text()) : node.text();
+    };
     for (const XmlNode *common : root->all(u"CommonPrefixes")) {
         if (const XmlNode *prefix = common->child(u"Prefix"))
-            page.commonPrefixes.append(prefix->text());
+            page.commonPrefixes.append(name(*prefix));
     }
     for (const XmlNode *entry : root->all(u"Contents")) {
         const XmlNode *keyNode = entry->child(u"Key");
-        if (!keyNode || keyNode->text().isEmpty())
+        if (!keyNode)
             continue;
-        const QString key = keyNode->text();
+        const QString key = name(*keyNode);
+        if (key.isEmpty())
+            continue;
         if (key == requestedPrefix && key.endsWith(QLatin1Char('/')))
             continue;
         S3Object object;

@@ -11,7 +11,9 @@
 namespace ListingReader {
 
 QList<Bucket> buckets(const QByteArray &body);
-// `requestedPrefix` lets the folder's own marker object drop out of its listing.
+// `requestedPrefix` lets the folder's own marker object drop out of its listing. When the reply's
+// EncodingType is "url", keys and common prefixes are decoded: "+" is a space, then percent-escapes
+// are UTF-8 bytes.
 ObjectPage objectPage(const QByteArray &body, const QString &requestedPrefix);
 
 // A signed 64-bit decimal: an optional sign, then digits only, in range; else 0.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,12 +22,6 @@ QString lastComponent(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString errorText(int error)
-{
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
-
 [[noreturn]] void throwMoveError(int error, const QString &to)
 {
     const QString name = lastComponent(to);
@@ -38,7 +31,7 @@ QString errorText(int error)
                                   .arg(name));
     }
     throw FileError(
-        QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, errorText(error)));
+        QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, systemErrorText(error)));
 }
 
 class FileDescriptor
@@ -149,7 +142,7 @@ std::optional<QString> safeRelativePath(const QString &key)
 std::optional<QString> destination(const QString &folder, const QString &key)
 {
     const std::optional<QString> relative = safeRelativePath(key);
-    if (!relative || folder.isEmpty())
+    if (!relative || folder.isEmpty() || !systemPath(folder + *relative))
         return std::nullopt;
     const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + *relative);
     QString inside = QDir::cleanPath(folder);
@@ -158,6 +151,13 @@ std::optional<QString> destination(const QString &folder, const QString &key)
     if (!candidate.startsWith(inside))
         return std::nullopt;
     return candidate;
+}
+
+std::optional<QByteArray> systemPath(const QString &path)
+{
+    if (path.contains(QChar(0)))
+        return std::nullopt;
+    return QFile::encodeName(path);
 }
 
 QString moveKeepingBoth(const QString &from, const QString &to)
@@ -201,8 +201,12 @@ QString alternativeName(const QString &name, int number)
 
 void moveNoReplace(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const std::optional<QByteArray> sourcePath = systemPath(from);
+    const std::optional<QByteArray> targetPath = systemPath(to);
+    if (!sourcePath || !targetPath)
+        throwMoveError(EINVAL, to);
+    const QByteArray &source = *sourcePath;
+    const QByteArray &target = *targetPath;
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0) {
         return;

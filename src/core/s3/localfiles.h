@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -22,9 +23,13 @@ namespace LocalFiles {
 // nothing is left. Nothing is popped by "..": "a/../b" gives "a/b".
 std::optional<QString> safeRelativePath(const QString &key);
 
-// The key's safe relative path below the folder, lexically cleaned; absent when the key has none or
-// the result would not lie strictly inside the folder.
+// The key's safe relative path below the folder, lexically cleaned; absent when the key has none,
+// the result would not lie strictly inside the folder, or it would hold U+0000.
 std::optional<QString> destination(const QString &folder, const QString &key);
+
+// The path as system calls take it; absent when it holds U+0000, which a system call would take
+// for the path's end, and so act on another path.
+std::optional<QByteArray> systemPath(const QString &path);
 
 // Moves the file to the wanted path, or when that name is taken to the first free numbered name
 // beside it ("report 2.pdf", "report 3.pdf", ... up to 9998). Returns where the file now lies.

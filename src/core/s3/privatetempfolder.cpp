@@ -6,20 +6,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString errorText(int error)
-{
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
-
-} // namespace
 
 QString privateTempFolder()
 {
@@ -34,13 +23,13 @@ QString privateTempFolder()
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
         const int error = errno;
         throw FileError(QStringLiteral("The temporary folder “%1” couldn’t be created: %2.")
-                            .arg(path, errorText(error)));
+                            .arg(path, systemErrorText(error)));
     }
     struct stat info = {};
     if (::lstat(encoded.constData(), &info) != 0) {
         const int error = errno;
         throw FileError(QStringLiteral("The temporary folder “%1” couldn’t be read: %2.")
-                            .arg(path, errorText(error)));
+                            .arg(path, systemErrorText(error)));
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
         throw FileError(QStringLiteral("The temporary folder “%1” can’t be used because it is not "

@@ -102,7 +102,7 @@ HttpResponse R2Client::performChecked(const SignedRequest &request, std::stop_to
                                       const HttpTransport::Options &options) const
 {
     HttpResponse response = perform(request, stop, options);
-    if (response.status < 200 || response.status > 299)
+    if (!isSuccessStatus(response.status))
         throw S3Error::from(response.body, response.status);
     return response;
 }
@@ -130,8 +130,11 @@ ObjectPage R2Client::listObjects(const QString &bucket, const QString &prefix,
                                  const std::optional<QString> &continuationToken, int maxKeys,
                                  std::stop_token stop) const
 {
+    // Names come back percent-encoded: XML cannot carry every character a key may hold (U+0001),
+    // and its parsers turn a CR into an LF.
     QueryItems query = {{QStringLiteral("list-type"), QStringLiteral("2")},
-                        {QStringLiteral("max-keys"), QString::number(maxKeys)}};
+                        {QStringLiteral("max-keys"), QString::number(maxKeys)},
+                        {QStringLiteral("encoding-type"), QStringLiteral("url")}};
     if (!prefix.isEmpty())
         query.append({QStringLiteral("prefix"), prefix});
     if (delimiter)

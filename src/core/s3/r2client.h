@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -92,6 +93,7 @@ public:
     void deleteObject(const QString &bucket, const QString &key, std::stop_token stop = {}) const;
     // Deletes the keys 1000 to a request, one request after the other; the first failing batch
     // ends it (S3Error::partialDelete when the server lists keys it kept), earlier batches stand.
+    // Keys that XML cannot carry are deleted one request each, after the batches.
     void deleteObjects(const QString &bucket, const QStringList &keys,
                        std::stop_token stop = {}) const;
 
@@ -112,7 +114,8 @@ public:
     // now lies. The body goes to a private temporary file first, so nothing appears at the
     // destination unless the whole reply arrived; the temporary file is removed on every path.
     // A keepBoth download gets the user's usual file mode; a replaced file (a preview copy) keeps
-    // the private 0600 of the temporary file.
+    // the private 0600 of the temporary file. A destination holding U+0000 is refused before
+    // anything is sent.
     QString download(const QString &bucket, const QString &key, const QString &destination,
                      ExistingFilePolicy policy, const Progress &progress = {},
                      std::stop_token stop = {}) const;
@@ -146,6 +149,16 @@ private:
     void multipartUpload(const QString &filePath, qint64 fileSize, const QString &bucket,
                          const QString &key, const std::optional<QString> &contentType,
                          const Progress &progress, std::stop_token stop) const;
+    // Sends one part: its query items (part number and upload ID) and the byte range it holds.
+    // Returns the part's ETag.
+    using PartSender =
+        std::function<QString(const QueryItems &partQuery, qint64 offset, qint64 length)>;
+    // The protocol of an upload in parts, shared by uploads and copies: creates the upload, sends
+    // `size` bytes `partSize` at a time through sendPart, one part after the other, and completes
+    // it. Any failure, a cancel included, aborts the upload on the server before it is rethrown.
+    void sendInParts(const QString &bucket, const QString &key,
+                     const std::optional<QString> &contentType, qint64 size, qint64 partSize,
+                     const PartSender &sendPart, std::stop_token stop) const;
     // Starts an upload in parts and returns its upload ID.
     QString createMultipart(const QString &bucket, const QString &key,
                             const std::optional<QString> &contentType, std::stop_token stop) const;

@@ -1,6 +1,5 @@
 #include "core/s3/r2client.h"
 
-#include "core/error.h"
 #include "core/s3/multipartreplies.h"
 #include "core/s3/s3error.h"
 
@@ -29,28 +28,15 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
 void R2Client::multipartCopy(const QString &copySource, const QString &toBucket,
                              const QString &toKey, qint64 size, std::stop_token stop) const
 {
-    const QString uploadID = createMultipart(toBucket, toKey, std::nullopt, stop);
-    try {
-        QList<CompletedPart> parts;
-        for (qint64 start = 0; start < size; start += m_partSizes.copyPart) {
-            if (stop.stop_requested())
-                throw CancelledError();
-            const int partNumber = int(parts.size()) + 1;
-            const qint64 last = qMin(start + m_partSizes.copyPart, size) - 1;
-            const HttpResponse response =
-                send(makeRequest("PUT", objectPath(toBucket, toKey),
-                                 {{QStringLiteral("partNumber"), QString::number(partNumber)},
-                                  {QStringLiteral("uploadId"), uploadID}},
-                                 {{kCopySource, copySource},
-                                  {QStringLiteral("x-amz-copy-source-range"),
-                                   QStringLiteral("bytes=%1-%2").arg(start).arg(last)}}),
-                     stop);
-            S3Error::checkEmbeddedError(response.body);
-            parts.append({partNumber, MultipartReplies::copiedPartETag(response.body)});
-        }
-        completeMultipart(toBucket, toKey, uploadID, parts, stop);
-    } catch (...) {
-        abortMultipart(toBucket, toKey, uploadID);
-        throw;
-    }
+    const auto sendPart = [&](const QueryItems &partQuery, qint64 offset, qint64 length) {
+        const HttpResponse response = send(
+            makeRequest("PUT", objectPath(toBucket, toKey), partQuery,
+                        {{kCopySource, copySource},
+                         {QStringLiteral("x-amz-copy-source-range"),
+                          QStringLiteral("bytes=%1-%2").arg(offset).arg(offset + length - 1)}}),
+            stop);
+        S3Error::checkEmbeddedError(response.body);
+        return MultipartReplies::copiedPartETag(response.body);
+    };
+    sendInParts(toBucket, toKey, std::nullopt, size, m_partSizes.copyPart, sendPart, stop);
 }

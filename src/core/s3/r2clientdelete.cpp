@@ -12,9 +12,14 @@ constexpr qsizetype kKeysPerRequest = 1000;
 void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
                              std::stop_token stop) const
 {
+    QStringList batched;
+    QStringList alone;
+    for (const QString &key : keys)
+        (DeleteDocument::canCarry(key) ? batched : alone).append(key);
+
     // Strictly one batch after the other: a failing batch stops the rest.
-    for (qsizetype start = 0; start < keys.size(); start += kKeysPerRequest) {
-        const QByteArray document = DeleteDocument::build(keys.mid(start, kKeysPerRequest));
+    for (qsizetype start = 0; start < batched.size(); start += kKeysPerRequest) {
+        const QByteArray document = DeleteDocument::build(batched.mid(start, kKeysPerRequest));
         const HttpResponse response = send(
             makeRequest(
                 "POST", QLatin1Char('/') + bucket, {{QStringLiteral("delete"), std::nullopt}},
@@ -23,4 +28,7 @@ void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
         if (const std::optional<S3Error> failures = S3Error::deleteFailures(response.body))
             throw *failures;
     }
+    // A key that XML cannot carry (U+0001, say) has no place in a batch: it goes alone.
+    for (const QString &key : std::as_const(alone))
+        deleteObject(bucket, key, stop);
 }

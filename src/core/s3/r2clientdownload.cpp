@@ -76,6 +76,11 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
                            ExistingFilePolicy policy, const Progress &progress,
                            std::stop_token stop) const
 {
+    const std::optional<QByteArray> destinationPath = LocalFiles::systemPath(destination);
+    if (!destinationPath) {
+        throw FileError(QStringLiteral("“%1” can't be saved as a file name.")
+                            .arg(QFileInfo(destination).fileName()));
+    }
     const SignedRequest request = makeRequest("GET", objectPath(bucket, key));
     const QString temporaryFolder = privateTempFolder();
 
@@ -110,7 +115,7 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
     case ExistingFilePolicy::replace:
         // A file, link or empty folder; a folder with content stays and the move then fails.
         // The copy keeps the temporary file's private mode: previews stay the user's alone.
-        std::remove(QFile::encodeName(destination).constData());
+        std::remove(destinationPath->constData());
         LocalFiles::moveNoReplace(body->fileName(), destination);
         result = destination;
         break;

@@ -1,5 +1,6 @@
 #include "core/s3/r2client.h"
 
+#include "core/error.h"
 #include "core/s3/multipartreplies.h"
 #include "core/s3/s3error.h"
 
@@ -11,6 +12,29 @@ QueryItems uploadQuery(const QString &uploadID)
 }
 
 } // namespace
+
+void R2Client::sendInParts(const QString &bucket, const QString &key,
+                           const std::optional<QString> &contentType, qint64 size, qint64 partSize,
+                           const PartSender &sendPart, std::stop_token stop) const
+{
+    const QString uploadID = createMultipart(bucket, key, contentType, stop);
+    try {
+        QList<CompletedPart> parts;
+        for (qint64 offset = 0; offset < size; offset += partSize) {
+            if (stop.stop_requested())
+                throw CancelledError();
+            const int partNumber = int(parts.size()) + 1;
+            const QueryItems partQuery = {
+                {QStringLiteral("partNumber"), QString::number(partNumber)},
+                {QStringLiteral("uploadId"), uploadID}};
+            parts.append({partNumber, sendPart(partQuery, offset, qMin(size - offset, partSize))});
+        }
+        completeMultipart(bucket, key, uploadID, parts, stop);
+    } catch (...) {
+        abortMultipart(bucket, key, uploadID);
+        throw;
+    }
+}
 
 QString R2Client::createMultipart(const QString &bucket, const QString &key,
                                   const std::optional<QString> &contentType,

@@ -11,7 +11,7 @@ ObjectHead R2Client::headObject(const QString &bucket, const QString &key,
     const HttpResponse response = RetryPolicy::run(
         [&] {
             HttpResponse reply = perform(request, stop);
-            if (reply.status < 200 || reply.status > 299)
+            if (!isSuccessStatus(reply.status))
                 throw S3Error::badResponse(reply.status);
             return reply;
         },

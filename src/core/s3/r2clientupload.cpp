@@ -46,35 +46,20 @@ void R2Client::multipartUpload(const QString &filePath, qint64 fileSize, const Q
                                const QString &key, const std::optional<QString> &contentType,
                                const Progress &progress, std::stop_token stop) const
 {
-    const QString uploadID = createMultipart(bucket, key, contentType, stop);
-    try {
-        QList<CompletedPart> parts;
-        for (qint64 offset = 0; offset < fileSize; offset += m_partSizes.uploadPart) {
-            if (stop.stop_requested())
-                throw CancelledError();
-            const int partNumber = int(parts.size()) + 1;
-            SignedRequest request =
-                makeRequest("PUT", objectPath(bucket, key),
-                            {{QStringLiteral("partNumber"), QString::number(partNumber)},
-                             {QStringLiteral("uploadId"), uploadID}},
-                            {}, {}, kUnsignedPayload);
-            // Each part streams its own byte range. A file that shrank since its size was taken
-            // fails the part with a FileError: a part is never sent short, and the object is
-            // never completed with bytes missing.
-            request.http.bodyFile =
-                FileRange{filePath, offset, qMin(fileSize - offset, m_partSizes.uploadPart)};
-            HttpTransport::Options options;
-            if (progress) {
-                options.progress = [&progress, offset, fileSize](qint64 done, qint64) {
-                    progress(offset + done, fileSize);
-                };
-            }
-            const HttpResponse response = send(request, stop, options);
-            parts.append({partNumber, MultipartReplies::uploadedPartETag(response)});
+    const auto sendPart = [&](const QueryItems &partQuery, qint64 offset, qint64 length) {
+        SignedRequest request =
+            makeRequest("PUT", objectPath(bucket, key), partQuery, {}, {}, kUnsignedPayload);
+        // Each part streams its own byte range. A file that shrank since its size was taken
+        // fails the part with a FileError: a part is never sent short, and the object is never
+        // completed with bytes missing.
+        request.http.bodyFile = FileRange{filePath, offset, length};
+        HttpTransport::Options options;
+        if (progress) {
+            options.progress = [&progress, offset, fileSize](qint64 done, qint64) {
+                progress(offset + done, fileSize);
+            };
         }
-        completeMultipart(bucket, key, uploadID, parts, stop);
-    } catch (...) {
-        abortMultipart(bucket, key, uploadID);
-        throw;
-    }
+        return MultipartReplies::uploadedPartETag(send(request, stop, options));
+    };
+    sendInParts(bucket, key, contentType, fileSize, m_partSizes.uploadPart, sendPart, stop);
 }

@@ -12,6 +12,8 @@ std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (open.size() == size_t(kMaxDepth))
+                return nullptr;
             std::shared_ptr<XmlNode> node(new XmlNode(reader.qualifiedName().toString()));
             if (open.empty()) {
                 root = node;
@@ -42,6 +44,22 @@ std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
     if (reader.hasError())
         return nullptr;
     return root;
+}
+
+XmlNode::~XmlNode()
+{
+    // Children only this node holds are taken apart here, so each is destroyed with no children
+    // of its own; a child someone else still holds keeps its subtree.
+    std::vector<std::shared_ptr<XmlNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::shared_ptr<XmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1) {
+            for (auto &child : node->m_children)
+                pending.push_back(std::move(child));
+            node->m_children.clear();
+        }
+    }
 }
 
 const XmlNode *XmlNode::child(QStringView name) const

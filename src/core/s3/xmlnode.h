@@ -14,9 +14,19 @@
 class XmlNode
 {
 public:
+    // The deepest nesting a reply may have, the root being level 1. S3 and Cloudflare replies
+    // nest a handful of levels; a deeper document is hostile or broken.
+    static constexpr int kMaxDepth = 32;
+
     // The root element of body; null when the body is empty, malformed or truncated, is not XML,
-    // or declares a DTD (entity declarations are refused, never expanded).
+    // declares a DTD (entity declarations are refused, never expanded), or nests deeper than
+    // kMaxDepth.
     static std::shared_ptr<const XmlNode> parse(const QByteArray &body);
+
+    // Frees the subtree one node after the other, never recursing once a level.
+    ~XmlNode();
+    XmlNode(const XmlNode &) = delete;
+    XmlNode &operator=(const XmlNode &) = delete;
 
     // The name as written, prefix included: namespaces are not processed.
     const QString &name() const { return m_name; }

@@ -1,38 +1,12 @@
 #include "core/transfers/transfermanager.h"
 
 #include "core/async/runonpool.h"
+#include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
 #include "core/transfers/progressrelay.h"
 
-#include <QTimer>
-
-#include <qcoro/qcorotimer.h>
-
 namespace {
-
-// A precise single-shot wait on the GUI thread (QCoro's own sleep uses a coarse timer).
-QCoro::Task<> sleepFor(std::chrono::milliseconds interval)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.start(interval);
-    co_await timer;
-}
-
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CairnboxError &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("The operation could not be completed.");
-    }
-}
 
 bool isCancellation(const std::exception_ptr &error)
 {
@@ -83,7 +57,7 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
             co_return; // the queue is gone; the transfer stays queued
         if (manager->m_runningCount < manager->m_maxConcurrent || transfer->isCancelRequested())
             break;
-        co_await sleepFor(manager->m_pollInterval);
+        co_await preciseSleep(manager->m_pollInterval);
     }
     if (transfer->isCancelRequested() || transfer->state() != Transfer::State::queued()) {
         if (transfer->state() == Transfer::State::queued())
@@ -99,8 +73,6 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
     });
     const std::stop_token stop = transfer->stopToken();
     std::exception_ptr failure;
-    // The work is built outside the co_await expression: g++ 12 mishandles captures made
-    // inside it.
     auto work = [operation, stop, relay]() {
         operation(stop, [relay](qint64 done, qint64 total) mutable { relay.report(done, total); });
     };
@@ -118,7 +90,7 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
     } else if (isCancellation(failure) || transfer->isCancelRequested()) {
         transfer->setState(Transfer::State::cancelled());
     } else {
-        transfer->setState(Transfer::State::failed(failureText(failure)));
+        transfer->setState(Transfer::State::failed(errorText(failure)));
     }
     if (!manager)
         co_return;

@@ -13,18 +13,6 @@
 
 #include <QPointer>
 
-namespace {
-
-// The user-facing text of whatever a task caught.
-QString describe(const std::exception &error)
-{
-    if (const auto *known = dynamic_cast<const CairnboxError *>(&error))
-        return known->text();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 AppModel::AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent)
     : QObject(parent), m_accounts(std::make_unique<AccountStore>()),
       m_transfers(std::make_unique<TransferManager>()),
@@ -160,13 +148,11 @@ QCoro::Task<> AppModel::listBuckets(Account account)
     try {
         client = m_accounts->client(account);
     } catch (const std::exception &error) {
-        setBucketError(account.id, describe(error));
+        setBucketError(account.id, errorText(error));
         setLoading(account.id, false);
         co_return;
     }
 
-    // The work goes into a local first: g++ 12 destroys a lambda temporary of a co_await
-    // expression twice.
     auto request = runOnPool([client] { return client->listBuckets(); });
     try {
         const QList<Bucket> buckets = co_await request;
@@ -181,7 +167,7 @@ QCoro::Task<> AppModel::listBuckets(Account account)
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        setBucketError(account.id, describe(error));
+        setBucketError(account.id, errorText(error));
     }
     setLoading(account.id, false);
 }
@@ -191,7 +177,7 @@ QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account)
     const QPointer<AppModel> self(this);
     const auto failureText = [&bucket](const std::exception &error) {
         return QStringLiteral("Could not delete \u201C") + bucket.name +
-               QStringLiteral("\u201D: ") + describe(error);
+               QStringLiteral("\u201D: ") + errorText(error);
     };
     std::shared_ptr<R2Client> client;
     try {

@@ -1,13 +1,6 @@
 #include "ui/model/appsheet.h"
 
-namespace {
-
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-} // namespace
+#include "core/uuidtext.h"
 
 AppSheet AppSheet::connectAccount(const std::optional<Account> &existing)
 {

@@ -164,17 +164,14 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
     try {
         client = m_accounts->client(account);
     } catch (const std::exception &error) {
-        // Nothing may escape: the task is discarded, and the browser would stay loading. Our own
-        // errors' what() is their user-facing text.
-        fail(QString::fromUtf8(error.what()));
+        // Nothing may escape: the task is discarded, and the browser would stay loading.
+        fail(errorText(error));
         co_return;
     }
 
     QList<BrowserItem> gathered;
     std::optional<QString> token;
     while (true) {
-        // The work goes into a local first: g++ 12 destroys a lambda temporary of a co_await
-        // expression twice.
         auto request = runOnPool([client, bucket, prefix, token, stop] {
             return client->listObjects(bucket, prefix, QStringLiteral("/"), token, kPageSize, stop);
         });
@@ -184,7 +181,7 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
         } catch (const CancelledError &) {
             co_return;
         } catch (const std::exception &error) {
-            fail(QString::fromUtf8(error.what()));
+            fail(errorText(error));
             co_return;
         }
         if (stop.stop_requested())

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void keyIsEscaped();
     void escapedKeysReadBackExactly();
     void contentMD5MatchesAnIndependentDigest();
+    void keysXmlCannotCarry_data();
+    void keysXmlCannotCarry();
 };
 
 namespace {
@@ -65,6 +67,27 @@ void TstDeleteDocument::escapedKeysReadBackExactly()
     for (const XmlNode *object : root->all(u"Object"))
         read.append(object->child(u"Key")->text());
     QCOMPARE(read, keys);
+}
+
+void TstDeleteDocument::keysXmlCannotCarry_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("plain") << QStringLiteral("a/b c.txt") << true;
+    QTest::newRow("tab, line feed, carriage return") << QStringLiteral("a\t\n\rb") << true;
+    QTest::newRow("surrogate pair") << QStringLiteral("a\U0001F600b") << true;
+    QTest::newRow("U+0001") << QStringLiteral("a\u0001b") << false;
+    QTest::newRow("U+001F") << QStringLiteral("a\u001Fb") << false;
+    QTest::newRow("U+FFFE") << QStringLiteral("a\uFFFEb") << false;
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) + QStringLiteral("b") << false;
+    QTest::newRow("lone low surrogate") << QStringLiteral("a") + QChar(0xDC00) << false;
+}
+
+void TstDeleteDocument::keysXmlCannotCarry()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, carried);
+    QCOMPARE(DeleteDocument::canCarry(key), carried);
 }
 
 void TstDeleteDocument::contentMD5MatchesAnIndependentDigest()

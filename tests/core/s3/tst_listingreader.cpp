@@ -16,6 +16,8 @@ private Q_SLOTS:
     void truncation();
     void objectEntries();
     void keysAndPrefixesAreTakenExactly();
+    void urlEncodedNamesAreDecodedWhenTheReplySaysSo_data();
+    void urlEncodedNamesAreDecodedWhenTheReplySaysSo();
     void folderMarkerIsLeftOutOnlyForItsOwnListing();
     void unreadableBodiesFail_data();
     void unreadableBodiesFail();
@@ -138,6 +140,48 @@ void TstListingReader::keysAndPrefixesAreTakenExactly()
     QCOMPARE(page.commonPrefixes, (QStringList{QStringLiteral(" spaced/ "), QString()}));
     QCOMPARE(page.objects.size(), 1);
     QCOMPARE(page.objects.first().key, QStringLiteral(" a.txt "));
+}
+
+void TstListingReader::urlEncodedNamesAreDecodedWhenTheReplySaysSo_data()
+{
+    QTest::addColumn<QByteArray>("encodingType");
+    QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plus is a space")
+        << QByteArray("url") << QByteArray("a+b%2Bc") << QStringLiteral("a b+c");
+    QTest::newRow("what XML cannot carry")
+        << QByteArray("url") << QByteArray("cr%0D lf%0A tab%09 one%01 %3C%26%3E%22%27")
+        << QStringLiteral("cr\r lf\n tab\t one\u0001 <&>\"'");
+    QTest::newRow("UTF-8") << QByteArray(" url ") << QByteArray("%C3%BC%2F%E3%83%95")
+                           << QStringLiteral("ü/フ");
+    QTest::newRow("not encoded") << QByteArray() << QByteArray("a+b%20c")
+                                 << QStringLiteral("a+b%20c");
+    QTest::newRow("another encoding")
+        << QByteArray("base64") << QByteArray("a+b%20c") << QStringLiteral("a+b%20c");
+}
+
+void TstListingReader::urlEncodedNamesAreDecodedWhenTheReplySaysSo()
+{
+    QFETCH(QByteArray, encodingType);
+    QFETCH(QByteArray, listed);
+    QFETCH(QString, name);
+
+    QByteArray body = "<R>";
+    if (!encodingType.isEmpty())
+        body += "<EncodingType>" + encodingType + "</EncodingType>";
+    body += "<CommonPrefixes><Prefix>" + listed +
+            "/</Prefix></CommonPrefixes>"
+            "<Contents><Key>" +
+            listed +
+            "</Key></Contents>"
+            "<Contents><Key>" +
+            listed + "/</Key></Contents></R>";
+    // Listed inside the folder `name`/: its own marker is left out once decoded.
+    const ObjectPage page = ListingReader::objectPage(body, name + QLatin1Char('/'));
+    QCOMPARE(page.commonPrefixes, QStringList{name + QLatin1Char('/')});
+    QCOMPARE(page.objects.size(), 1);
+    QCOMPARE(page.objects.first().key, name);
 }
 
 void TstListingReader::folderMarkerIsLeftOutOnlyForItsOwnListing()

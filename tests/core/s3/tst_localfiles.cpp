@@ -145,6 +145,14 @@ void TestLocalFiles::destination_data()
                                  << "/x";
     QTest::newRow("no folder") << ""
                                << "x" << QString();
+    // A system call would take the path only up to the NUL.
+    const QString nul(QChar(0));
+    QTest::newRow("NUL inside the key")
+        << downloads << QStringLiteral("a") + nul + QStringLiteral("b") << QString();
+    QTest::newRow("NUL alone") << downloads << nul << QString();
+    QTest::newRow("NUL in a folder piece")
+        << downloads << QStringLiteral("a/") + nul + QStringLiteral("/b") << QString();
+    QTest::newRow("NUL in the folder") << downloads + nul << QStringLiteral("x") << QString();
 }
 
 void TestLocalFiles::destination()

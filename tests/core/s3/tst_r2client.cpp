@@ -4,6 +4,7 @@
 #include "support/motofixture.h"
 #include "support/testservices.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void pagesThroughMoreThanOneThousandKeys();
     void foldsFoldersAtTheDelimiterAndLeavesOutTheFolderMarker();
     void keysWithSpecialCharactersRoundTrip();
+    void keysWithControlCharactersRoundTrip();
     void oneClientServesManyOperationsAtOnce();
     void presignedLinkLeadsToTheObject();
     void rightSignatureIsAccepted();
@@ -130,6 +132,54 @@ void TstR2Client::keysWithSpecialCharactersRoundTrip()
         bucket, QStringLiteral("ünïcødé/"), QStringLiteral("/"), std::nullopt, 1000);
     QCOMPARE(prefixed.objects.size(), 1);
     QCOMPARE(prefixed.objects.first().key, QStringLiteral("ünïcødé/ファイル.txt"));
+}
+
+void TstR2Client::keysWithControlCharactersRoundTrip()
+{
+    // XML cannot carry U+0001, and its parsers turn a CR into an LF: only encoded names survive.
+    const QString bucket = TestServices::uniqueName(QStringLiteral("controls"));
+    m_moto.createBucket(bucket);
+    const QString folder = QStringLiteral("folder\r/");
+    const QStringList rootKeys = {
+        QStringLiteral("carriage\rreturn.txt"), QStringLiteral("line\nfeed.txt"),
+        QStringLiteral("crlf\r\n.txt"),         QStringLiteral("tab\there.txt"),
+        QStringLiteral("one\u0001.txt"),        QStringLiteral("xml <&>\"' specials.txt"),
+        QStringLiteral("plus+ %25 space.txt")};
+    const QStringList keys = rootKeys + QStringList{folder + QStringLiteral("in\u0001side.txt")};
+    for (const QString &key : keys)
+        m_moto.postObject(bucket, key, key.toUtf8());
+    const auto client = m_moto.client();
+
+    const ObjectPage root =
+        client->listObjects(bucket, {}, QStringLiteral("/"), std::nullopt, 1000);
+    QCOMPARE(root.commonPrefixes, QStringList{folder});
+    QStringList listed;
+    for (const S3Object &object : root.objects)
+        listed.append(object.key);
+    QStringList expected = rootKeys;
+    expected.sort();
+    QCOMPARE(listed, expected);
+    const ObjectPage inside =
+        client->listObjects(bucket, folder, QStringLiteral("/"), std::nullopt, 1000);
+    QCOMPARE(inside.objects.size(), 1);
+    QCOMPARE(inside.objects.first().key, keys.last());
+
+    QTemporaryDir downloads;
+    QVERIFY(downloads.isValid());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        // moto can serve no key holding LF, its routes match none in a path.
+        if (keys[i].contains(QLatin1Char('\n')))
+            continue;
+        const QString path =
+            client->download(bucket, keys[i], downloads.filePath(QString::number(i)),
+                             R2Client::ExistingFilePolicy::keepBoth);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), keys[i].toUtf8());
+    }
+
+    client->deleteObjects(bucket, keys);
+    QVERIFY(client->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000).objects.isEmpty());
 }
 
 void TstR2Client::oneClientServesManyOperationsAtOnce()

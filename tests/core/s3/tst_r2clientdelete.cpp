@@ -66,10 +66,15 @@ void TstR2ClientDelete::deletesExactlyTheListedKeys()
     // the carriage return would stay.
     const QString bucket = TestServices::uniqueName(QStringLiteral("exact"));
     m_moto.createBucket(bucket);
-    const QStringList doomed = {QStringLiteral("line\rbreak"),  QStringLiteral("tab\there"),
-                                QStringLiteral("a&b<c>d"),      QStringLiteral("x&amp;y"),
-                                QStringLiteral("ünï/ファイル"), QStringLiteral("it's \"q\"")};
-    const QStringList neighbours = {QStringLiteral("line break"), QStringLiteral("x&y")};
+    const QStringList doomed = {QStringLiteral("line\rbreak"),
+                                QStringLiteral("tab\there"),
+                                QStringLiteral("a&b<c>d"),
+                                QStringLiteral("x&amp;y"),
+                                QStringLiteral("ünï/ファイル"),
+                                QStringLiteral("it's \"q\""),
+                                QStringLiteral("start\u0001of heading")};
+    const QStringList neighbours = {QStringLiteral("line break"), QStringLiteral("x&y"),
+                                    QStringLiteral("start of heading")};
     m_moto.putObjects(bucket, doomed + neighbours);
     const auto client = m_moto.client();
     client->deleteObjects(bucket, doomed);

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void replacePolicyReplaces();
     void parentThatIsAFileFailsCleanly();
     void keysLandInsideTheChosenFolder();
+    void destinationHoldingNulIsRefused_data();
+    void destinationHoldingNulIsRefused();
     void interruptedDownloadIsRetried_data();
     void interruptedDownloadIsRetried();
     void cancelledDownloadLeavesNothing();
@@ -180,6 +182,37 @@ void TstR2ClientDownload::keysLandInsideTheChosenFolder()
     }
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("chosen")});
+}
+
+void TstR2ClientDownload::destinationHoldingNulIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<R2Client::ExistingFilePolicy>("policy");
+    const QString nul(QChar(0));
+    QTest::newRow("cut to another name") << QStringLiteral("a") + nul + QStringLiteral("b")
+                                         << R2Client::ExistingFilePolicy::keepBoth;
+    QTest::newRow("cut to the folder itself") << nul << R2Client::ExistingFilePolicy::replace;
+}
+
+void TstR2ClientDownload::destinationHoldingNulIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(R2Client::ExistingFilePolicy, policy);
+    FaultServer server;
+    server.setFallback(body("data"));
+    const QString folder = m_root->filePath(QStringLiteral("chosen"));
+    QVERIFY(QDir().mkpath(folder));
+    try {
+        faultClient(server)->download(QStringLiteral("b"), QStringLiteral("k"),
+                                      folder + QLatin1Char('/') + name, policy);
+        QFAIL("a destination holding NUL was used");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), QStringLiteral("\u201C") + name +
+                               QStringLiteral("\u201D can't be saved as a file name."));
+    }
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QDir(folder).isEmpty());
+    QVERIFY(server.requests().isEmpty());
 }
 
 void TstR2ClientDownload::interruptedDownloadIsRetried_data()

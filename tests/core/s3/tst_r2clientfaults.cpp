@@ -22,8 +22,10 @@ private Q_SLOTS:
     void stalledReplyTimesOutAndIsRetried();
     void fourTransientFailuresReturnTheFourth();
     void cancellingDuringAPauseEndsAtOnce();
+    void replyThatIsNotXmlFailsToParse_data();
     void replyThatIsNotXmlFailsToParse();
     void requestCarriesTheSignedHeadersAndNoExplicitHost();
+    void listingAsksForEncodedNamesAndDecodesThem();
     void connectionIsReusedAcrossCalls();
 
 private:
@@ -163,9 +165,18 @@ void TstR2ClientFaults::cancellingDuringAPauseEndsAtOnce()
     QCOMPARE(m_server->requests().size(), 1);
 }
 
+void TstR2ClientFaults::replyThatIsNotXmlFailsToParse_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("HTML") << QByteArray("<html><body>Gateway</body>");
+    QTest::newRow("nested 100,000 deep")
+        << QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+}
+
 void TstR2ClientFaults::replyThatIsNotXmlFailsToParse()
 {
-    m_server->enqueue(FaultServer::Reply::ok("<html><body>Gateway</body>", "text/html"));
+    QFETCH(QByteArray, body);
+    m_server->enqueue(FaultServer::Reply::ok(body));
     try {
         client()->listBuckets();
         QFAIL("a broken body was accepted");
@@ -186,7 +197,8 @@ void TstR2ClientFaults::requestCarriesTheSignedHeadersAndNoExplicitHost()
     const FaultServer::Request request = m_server->requests().first();
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.target,
-             QByteArray("/media?delimiter=%2F&list-type=2&max-keys=1000&prefix=photos%2F"));
+             QByteArray("/media?delimiter=%2F&encoding-type=url&list-type=2&max-keys=1000&"
+                        "prefix=photos%2F"));
     QCOMPARE(request.headers.value("host"), m_server->url().authority().toUtf8());
     QVERIFY(request.headers.value("authorization")
                 .contains("SignedHeaders=host;x-amz-content-sha256;x-amz-date,"));
@@ -195,6 +207,21 @@ void TstR2ClientFaults::requestCarriesTheSignedHeadersAndNoExplicitHost()
     QVERIFY(request.headers.contains("x-amz-date"));
     QVERIFY(!request.headers.contains("expect"));
     QVERIFY(!request.headers.contains("accept-encoding"));
+}
+
+void TstR2ClientFaults::listingAsksForEncodedNamesAndDecodesThem()
+{
+    // As S3 writes them: a space as "+" and a "+" as "%2B", which moto never does.
+    m_server->enqueue(FaultServer::Reply::ok(
+        "<ListBucketResult><EncodingType>url</EncodingType>"
+        "<CommonPrefixes><Prefix>a+b%2B/</Prefix></CommonPrefixes>"
+        "<Contents><Key>c+d%2Be%0D.txt</Key></Contents></ListBucketResult>"));
+    const ObjectPage page =
+        client()->listObjects(QStringLiteral("media"), {}, QStringLiteral("/"), std::nullopt, 1000);
+    QCOMPARE(page.commonPrefixes, QStringList{QStringLiteral("a b+/")});
+    QCOMPARE(page.objects.size(), 1);
+    QCOMPARE(page.objects.first().key, QStringLiteral("c d+e\r.txt"));
+    QVERIFY(m_server->requests().first().target.contains("&encoding-type=url&"));
 }
 
 void TstR2ClientFaults::connectionIsReusedAcrossCalls()

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void emptyElementIsARootWithNothingInIt();
     void refusesWhatIsNotAWholeDocument_data();
     void refusesWhatIsNotAWholeDocument();
+    void readsNestingUpToTheLimitAndNoDeeper();
     void childTextIsNullOnlyForAMissingChild();
     void parentLinkDoesNotKeepTheTreeAlive();
     void readsPublishedTimestamps_data();
@@ -156,6 +157,24 @@ void TstXmlNode::refusesWhatIsNotAWholeDocument()
 {
     QFETCH(QByteArray, body);
     QVERIFY(!XmlNode::parse(body));
+}
+
+void TstXmlNode::readsNestingUpToTheLimitAndNoDeeper()
+{
+    const auto nested = [](int depth) {
+        return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    const auto root = XmlNode::parse(nested(XmlNode::kMaxDepth));
+    QVERIFY(root);
+    int depth = 1;
+    for (const XmlNode *node = root.get(); !node->children().empty();
+         node = node->children().front().get())
+        ++depth;
+    QCOMPARE(depth, XmlNode::kMaxDepth);
+
+    QVERIFY(!XmlNode::parse(nested(XmlNode::kMaxDepth + 1)));
+    // A hostile reply: refused, and what was read of it freed without overflowing the stack.
+    QVERIFY(!XmlNode::parse(nested(100000)));
 }
 
 void TstXmlNode::childTextIsNullOnlyForAMissingChild()
