@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
     QApplication::setApplicationName(QStringLiteral("Cairnbox"));
-    //BEFORE selectIconTheme();
+    selectIconTheme();
     if (argc != 2) {
         qWarning("usage: sidebarshot OUTPUT_FOLDER");
         return 2;
@@ -95,13 +95,12 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     MotoFixture moto;
-    const QStringList buckets{
-        QStringLiteral("photos"),        QStringLiteral("backups"),
-        QStringLiteral("website-assets"), QStringLiteral("logs-2024"),
-        QStringLiteral("media-library"), QStringLiteral("invoices"),
-        QStringLiteral("design-files"),  QStringLiteral("db-snapshots"),
-        QStringLiteral("static-cdn"),    QStringLiteral("research-data"),
-        QStringLiteral("mobile-builds"), QStringLiteral("archive-2019")};
+    const QStringList buckets{QStringLiteral("photos"),         QStringLiteral("backups"),
+                              QStringLiteral("website-assets"), QStringLiteral("logs-2024"),
+                              QStringLiteral("media-library"),  QStringLiteral("invoices"),
+                              QStringLiteral("design-files"),   QStringLiteral("db-snapshots"),
+                              QStringLiteral("static-cdn"),     QStringLiteral("research-data"),
+                              QStringLiteral("mobile-builds"),  QStringLiteral("archive-2019")};
     for (const QString &bucket : buckets)
         moto.createBucket(bucket);
     moto.putObject(QStringLiteral("photos"), QStringLiteral("2024/trips/beach.jpg"), "jpeg");
@@ -116,8 +115,8 @@ int main(int argc, char *argv[])
         accounts.add(work, QStringLiteral("screenshot-secret"));
         accounts.add(home, QStringLiteral("not-the-secret"));
         FavoritesStore favorites;
-        favorites.add(work.id, QStringLiteral("media-library"), QStringLiteral("photos/2024/trips/"),
-                      QStringLiteral("trips"));
+        favorites.add(work.id, QStringLiteral("media-library"),
+                      QStringLiteral("photos/2024/trips/"), QStringLiteral("trips"));
         favorites.add(work.id, QStringLiteral("invoices"), QString(), QStringLiteral("invoices"));
         favorites.add(work.id, QStringLiteral("photos"), QStringLiteral("2024/"),
                       QStringLiteral("2024"));
@@ -166,7 +165,8 @@ int main(int argc, char *argv[])
     hover(sidebar, sidebar->rows()->index(0, 0, homeSection));
     saved = shoot(app, output.filePath(QStringLiteral("error-tooltip.png"))) && saved;
 
-    app.model()->setConfirmDeleteBucket(AppModel::BucketDeletion{work, Bucket{QStringLiteral("backups"), {}}});
+    app.model()->setConfirmDeleteBucket(
+        AppModel::BucketDeletion{work, Bucket{QStringLiteral("backups"), {}}});
     saved = shoot(app, output.filePath(QStringLiteral("delete-confirmation.png"))) && saved;
     app.model()->setConfirmDeleteBucket(std::nullopt);
     return saved ? 0 : 1;
