@@ -7,6 +7,7 @@
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/app/cairnboxapp.h"
+#include "ui/common/symbolicon.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
     QApplication::setApplicationName(QStringLiteral("Cairnbox"));
+    selectIconTheme();
     if (argc != 2) {
         qWarning("usage: mainwindowshot OUTPUT.png");
         return 2;

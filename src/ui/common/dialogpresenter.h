@@ -35,10 +35,14 @@ public:
                         std::function<void()> dismissed) = 0;
 };
 
-// Window-modal QMessageBoxes opened with open(). Every text is shown as plain text.
+// Window-modal QMessageBoxes opened with open(), at least kMinimumWidth wide so a sentence of
+// explanation fits on a line or two. Every text is shown as plain text; the destructive button's
+// text is red where the style draws button text in the palette's colour.
 class MessageBoxPresenter final : public DialogPresenter
 {
 public:
+    static constexpr int kMinimumWidth = 420;
+
     Close confirm(QWidget *parent, const Confirmation &confirmation,
                   std::function<void(bool)> answered) override;
     Close alert(QWidget *parent, const QString &windowTitle, const QString &text,

@@ -1,7 +1,6 @@
 #include "ui/common/symbolicon.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,18 +10,45 @@
 
 namespace {
 
-// The freedesktop names of the symbols a desktop theme is likely to have.
-QString themeName(const QString &symbol)
+// Every symbol the views name, with the freedesktop name of its icon in the desktop's theme
+// (Adwaita has each of them) and whether it has a drawing of its own. A symbol is taken from the
+// theme when the theme has it, else drawn; one with neither shows nothing.
+struct Symbol
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("plus"), QStringLiteral("list-add")},
-        {QStringLiteral("questionmark.circle"), QStringLiteral("help-browser")},
-        {QStringLiteral("info.circle"), QStringLiteral("help-about")},
-        {QStringLiteral("gearshape"), QStringLiteral("preferences-system")},
-        {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("network-transmit-receive")},
-    };
-    return names.value(symbol);
+    const char *name;
+    const char *themeName; // null: always drawn
+    bool drawn;
+};
+
+constexpr Symbol kSymbols[] = {
+    {"archivebox", nullptr, true},
+    {"folder", "folder", true},
+    {"plus", "list-add", true},
+    {"cloud.fill", nullptr, true},
+    {"exclamationmark.triangle.fill", nullptr, true},
+    {"number", nullptr, true},
+    {"pencil", nullptr, true},
+    {"questionmark.circle", "help-browser", false},
+    {"info.circle", "help-about", false},
+    {"gearshape", "preferences-system", false},
+    {"arrow.up.arrow.down", "network-transmit-receive", false},
+    {"star", "starred", false},
+    {"key", "dialog-password", false},
+    {"key.horizontal", "dialog-password", false},
+    {"globe.europe.africa", "web-browser", false},
+    {"link", "insert-link", false},
+    {"command", "input-keyboard", false},
+    {"lock.shield", "security-high", false},
+    {"wrench.and.screwdriver", "applications-engineering", false},
+};
+
+const Symbol *findSymbol(const QString &name)
+{
+    for (const Symbol &symbol : kSymbols) {
+        if (name == QLatin1String(symbol.name))
+            return &symbol;
+    }
+    return nullptr;
 }
 
 // Draws one symbol on a 24 × 24 grid, scaled into whatever rectangle is asked for.
@@ -112,8 +138,21 @@ private:
             p.setPen(mark);
             p.drawLine(QPointF(12, 8.5), QPointF(12, 13.5));
             p.drawPoint(QPointF(12, 17.2));
-        } else {
-            p.drawEllipse(QPointF(12, 12), 9, 9);
+        } else if (m_symbol == QLatin1String("pencil")) {
+            QPainterPath pencil;
+            pencil.moveTo(4, 20);
+            pencil.lineTo(5, 15.5);
+            pencil.lineTo(15.5, 5);
+            pencil.lineTo(19, 8.5);
+            pencil.lineTo(8.5, 19);
+            pencil.closeSubpath();
+            p.drawPath(pencil);
+            p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
+        } else if (m_symbol == QLatin1String("number")) {
+            p.drawLine(QPointF(10, 4), QPointF(8, 20));
+            p.drawLine(QPointF(16, 4), QPointF(14, 20));
+            p.drawLine(QPointF(4.5, 9), QPointF(20, 9));
+            p.drawLine(QPointF(4, 15), QPointF(19.5, 15));
         }
     }
 
@@ -125,13 +164,45 @@ private:
 
 QIcon symbolIcon(const QString &symbol)
 {
-    const QString name = themeName(symbol);
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
+    const Symbol *known = findSymbol(symbol);
+    if (!known) {
+        qWarning("No icon for the symbol \"%s\": add it to ui/common/symbolicon.cpp",
+                 qUtf8Printable(symbol));
+        return {};
+    }
+    const QString themeName = QString::fromLatin1(known->themeName);
+    if (known->themeName && (QIcon::hasThemeIcon(themeName) || !known->drawn))
+        return QIcon::fromTheme(themeName);
     return QIcon(new DrawnSymbolEngine(symbol, std::nullopt));
 }
 
 QIcon symbolIcon(const QString &symbol, const QColor &tint)
 {
+    const Symbol *known = findSymbol(symbol);
+    if (!known || !known->drawn)
+        return symbolIcon(symbol);
     return QIcon(new DrawnSymbolEngine(symbol, tint));
+}
+
+QStringList knownSymbols()
+{
+    QStringList names;
+    for (const Symbol &symbol : kSymbols)
+        names.append(QString::fromLatin1(symbol.name));
+    return names;
+}
+
+void selectIconTheme()
+{
+    const QString shared = QStringLiteral("/usr/share/icons");
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(shared)) {
+        paths.append(shared);
+        QIcon::setThemeSearchPaths(paths);
+    }
+    // Icons the desktop's own theme lacks come from Adwaita; bare desktops get Adwaita whole.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    const QString desktop = QIcon::themeName();
+    if (desktop.isEmpty() || desktop == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 }

@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebardelegate.h"
 
+#include "ui/common/busyindicator.h"
 #include "ui/sidebar/sidebarmodel.h"
 
 #include <QApplication>
@@ -9,9 +10,12 @@
 
 namespace {
 
-constexpr int kIconSize = 16;
-constexpr int kSpacing = 6;
 constexpr int kVerticalMargin = 3;
+
+const QStyle *styleOf(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
 
 } // namespace
 
@@ -54,12 +58,40 @@ QStringList SidebarDelegate::errorLines(const QString &text, const QFont &font, 
     return lines;
 }
 
-int SidebarDelegate::textWidth(const QStyleOptionViewItem &option) const
+bool SidebarDelegate::isHeader(const QModelIndex &index) const
 {
-    int width = option.rect.width();
-    if (const auto *view = qobject_cast<const QTreeView *>(option.widget))
-        width = view->viewport()->width() - view->indentation();
-    return width - kIconSize - kSpacing - 2 * kVerticalMargin;
+    const SidebarModel::RowKind kind = m_rows->rowKind(index);
+    return index.isValid() && !index.parent().isValid() &&
+           (kind == SidebarModel::RowKind::AccountHeader ||
+            kind == SidebarModel::RowKind::FavoritesHeader);
+}
+
+void SidebarDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const SidebarModel::RowKind kind = m_rows->rowKind(index);
+    // Rows without a symbol of their own keep its slot: the "Favorites" title lines up with the
+    // account names, and the busy indicator takes the loading row's.
+    if (kind == SidebarModel::RowKind::FavoritesHeader || kind == SidebarModel::RowKind::Loading)
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    if (!isHeader(index))
+        return;
+    if (index.row() > 0)
+        option->rect.setTop(option->rect.top() + kSectionSpacing);
+    const int symbolLeft =
+        styleOf(*option)
+            ->subElementRect(QStyle::SE_ItemViewItemDecoration, option, option->widget)
+            .left();
+    option->rect.setLeft(option->rect.left() + kLeadingInset - symbolLeft);
+}
+
+QRect SidebarDelegate::errorTextRect(const QStyleOptionViewItem &option)
+{
+    const QStyle *style = styleOf(option);
+    // The style insets every row's text by this much on both sides.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget)
+        .adjusted(margin, kVerticalMargin, -margin, -kVerticalMargin);
 }
 
 void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -67,27 +99,47 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 {
     switch (m_rows->rowKind(index)) {
     case SidebarModel::RowKind::Loading:
+    case SidebarModel::RowKind::Error: {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (m_rows->rowKind(index) == SidebarModel::RowKind::Loading)
+            paintLoading(painter, opt);
+        else
+            paintError(painter, opt);
         return;
-    case SidebarModel::RowKind::Error:
-        break;
+    }
     default:
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QRect rect =
-        option.rect.adjusted(kVerticalMargin, kVerticalMargin, -kVerticalMargin, -kVerticalMargin);
-    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-    icon.paint(painter, QRect(rect.left(), rect.top(), kIconSize, kIconSize));
+}
 
+void SidebarDelegate::paintLoading(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    const QStyle *style = styleOf(option);
+    style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+    const QRect slot =
+        style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, option.widget);
+    BusyIndicator::paint(*painter, slot, BusyIndicator::frame(),
+                         option.palette.color(QPalette::Text));
+}
+
+void SidebarDelegate::paintError(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    const QStyle *style = styleOf(option);
     const QFont font = captionFont(option.font);
     const QFontMetrics metrics(font);
-    const QRect textRect = rect.adjusted(kIconSize + kSpacing, 0, 0, 0);
+    const QRect textRect = errorTextRect(option);
+    // The symbol stands beside the first line, not in the middle of three.
+    QRect symbol = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, option.widget);
+    symbol.moveTop(textRect.top() + (metrics.height() - symbol.height()) / 2);
+    option.icon.paint(painter, symbol);
+
     painter->save();
     painter->setFont(font);
     painter->setPen(option.palette.color(QPalette::Text));
     int y = textRect.top();
-    for (const QString &line :
-         errorLines(index.data(Qt::DisplayRole).toString(), font, textRect.width())) {
+    for (const QString &line : errorLines(option.text, font, textRect.width())) {
         painter->drawText(QRect(textRect.left(), y, textRect.width(), metrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.height();
@@ -95,22 +147,26 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->restore();
 }
 
-void SidebarDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    // Account headers start with their symbol; without one the header would sit at the very edge.
-    if (m_rows->rowKind(index) == SidebarModel::RowKind::FavoritesHeader)
-        option->features |= QStyleOptionViewItem::HasDecoration;
-}
-
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (m_rows->rowKind(index) != SidebarModel::RowKind::Error)
-        return QStyledItemDelegate::sizeHint(option, index);
+    const SidebarModel::RowKind kind = m_rows->rowKind(index);
+    if (kind != SidebarModel::RowKind::Error) {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (isHeader(index) && index.row() > 0)
+            size.rheight() += kSectionSpacing;
+        return size;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // The list asks without a width; an error row spans the viewport less its indentation.
+    int width = opt.rect.width();
+    if (const auto *view = qobject_cast<const QTreeView *>(option.widget))
+        width = view->viewport()->width() - view->indentation();
     const QFont font = captionFont(option.font);
-    const int width = textWidth(option);
-    const qsizetype lines =
-        qMax<qsizetype>(1, errorLines(index.data(Qt::DisplayRole).toString(), font, width).size());
-    const int height = int(lines) * QFontMetrics(font).height() + 2 * kVerticalMargin;
-    return QSize(width, qMax(height, kIconSize + 2 * kVerticalMargin));
+    const QFontMetrics metrics(font);
+    opt.rect = QRect(0, 0, width, metrics.height() * kErrorLines + 2 * kVerticalMargin);
+    const QRect textRect = errorTextRect(opt);
+    const qsizetype lines = qMax<qsizetype>(1, errorLines(opt.text, font, textRect.width()).size());
+    const int height = int(lines) * metrics.height() + 2 * kVerticalMargin;
+    return QSize(width, qMax(height, opt.decorationSize.height() + 2 * kVerticalMargin));
 }

@@ -4,16 +4,21 @@
 
 class SidebarModel;
 
-// Draws the sidebar rows that a plain item row cannot: an error row wraps its text in the
-// caption font to at most three lines, the third cut short; a loading row leaves its place to
-// the busy indicator the list puts there; the "Favorites" header keeps an empty symbol slot, so
-// its title lines up with the account names of the other section headers. Every other row is
-// drawn as usual. GUI thread.
+// Draws the sidebar rows that a plain item row cannot: section headers start their symbol where
+// the sidebar's title starts, with a little space above every section but the first (the
+// "Favorites" header keeps an empty symbol slot, so its title lines up with the account names);
+// a loading row draws the shared busy indicator in its symbol slot; an error row wraps its text
+// in the caption font to at most three lines, the third cut short, within the margins of the
+// other rows. Every other row is drawn as usual. GUI thread.
 class SidebarDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     static constexpr int kErrorLines = 3;
+    // Where the sidebar's title and the section headers' symbols start.
+    static constexpr int kLeadingInset = 10;
+    // Space above each section after the first.
+    static constexpr int kSectionSpacing = 8;
 
     explicit SidebarDelegate(const SidebarModel *rows, QObject *parent = nullptr);
 
@@ -28,7 +33,11 @@ public:
     static QFont captionFont(const QFont &base);
 
 private:
-    int textWidth(const QStyleOptionViewItem &option) const;
+    bool isHeader(const QModelIndex &index) const;
+    // Where an error row's lines go within `option` (already initialised for the row).
+    static QRect errorTextRect(const QStyleOptionViewItem &option);
+    void paintError(QPainter *painter, const QStyleOptionViewItem &option) const;
+    void paintLoading(QPainter *painter, const QStyleOptionViewItem &option) const;
 
     const SidebarModel *m_rows;
 };

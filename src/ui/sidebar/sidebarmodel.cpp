@@ -246,10 +246,6 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
             font.setBold(true);
             return font;
         }
-        case Qt::ForegroundRole:
-            return isAccount
-                       ? QVariant()
-                       : QVariant(QGuiApplication::palette().color(QPalette::PlaceholderText));
         default:
             return {};
         }
@@ -283,7 +279,7 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
     case RowKind::Bucket:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case RowKind::Favorite:
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
     case RowKind::FavoritesHeader:
         return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
     default:

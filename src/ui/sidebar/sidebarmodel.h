@@ -16,8 +16,8 @@ class AppModel;
 // The sidebar's rows as an item model over AppModel: one section per account (its header, then
 // a loading row, an error row or its bucket rows), then a "Favorites" section while favorites
 // exist. Rebuilt whole, once per turn of the event loop, whenever a field it shows changes. Only
-// bucket rows are selectable; favorite rows can be dragged within their section, and a drop
-// reorders the favorites store. GUI thread.
+// bucket rows are selectable; favorite rows can be dragged (never selected) within their section,
+// and a drop reorders the favorites store. GUI thread.
 class SidebarModel : public QAbstractItemModel
 {
     Q_OBJECT

@@ -2,48 +2,26 @@
 
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
+#include "ui/common/busyindicator.h"
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/sidebar/sidebardelegate.h"
+#include "ui/sidebar/sidebarlist.h"
 #include "ui/sidebar/sidebarmodel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QScopedValueRollback>
+#include <QTimerEvent>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
-
-namespace {
-
-// The busy indicator and dimmed "Loading…" of a loading row.
-QWidget *makeLoadingRow(QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *busy = new QProgressBar(row);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(28, 8);
-    auto *label = new QLabel(QStringLiteral("Loading\u2026"), row);
-    label->setTextFormat(Qt::PlainText);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(busy, 0, Qt::AlignVCenter);
-    layout->addWidget(label, 0, Qt::AlignVCenter);
-    layout->addStretch();
-    return row;
-}
-
-} // namespace
 
 SidebarView::SidebarView(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, this)),
-      m_list(new QTreeView(this)), m_addButton(new QToolButton(this)), m_addMenu(new QMenu(this))
+      m_list(new SidebarList(m_rows, this)), m_addButton(new QToolButton(this)),
+      m_addMenu(new QMenu(this))
 {
     auto *title = new QLabel(QStringLiteral("Cairnbox"), this);
     QFont titleFont = title->font();
@@ -56,7 +34,6 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     connect(m_addButton, &QToolButton::clicked, this, &SidebarView::showAddMenu);
     connect(m_addMenu, &QMenu::aboutToShow, this, &SidebarView::fillAddMenu);
 
-    m_list->setModel(m_rows);
     m_list->setItemDelegate(new SidebarDelegate(m_rows, m_list));
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);
@@ -72,7 +49,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(10, 6, 6, 2);
+    header->setContentsMargins(SidebarDelegate::kLeadingInset, 6, 6, 2);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(m_addButton);
@@ -86,6 +63,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SidebarView::takeSelectionFromList);
     connect(m_list, &QAbstractItemView::clicked, this, &SidebarView::rowClicked);
+    connect(m_list, &SidebarList::favoriteActivated, this, &SidebarView::rowClicked);
     connect(m_list, &QWidget::customContextMenuRequested, this, &SidebarView::showContextMenu);
     connect(model, &AppModel::selectionChanged, this, &SidebarView::syncSelection);
     connect(model->accounts(), &AccountStore::accountsChanged, this, [this] {
@@ -101,6 +79,31 @@ void SidebarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     loadAllBuckets();
+    animateLoadingRows();
+}
+
+void SidebarView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_busyTimer.stop();
+}
+
+void SidebarView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_busyTimer.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    for (const QPersistentModelIndex &row : std::as_const(m_loadingRows))
+        m_list->viewport()->update(m_list->visualRect(row));
+}
+
+void SidebarView::animateLoadingRows()
+{
+    if (m_loadingRows.isEmpty() || !isVisible())
+        m_busyTimer.stop();
+    else if (!m_busyTimer.isActive())
+        m_busyTimer.start(BusyIndicator::kFrameMilliseconds, this);
 }
 
 void SidebarView::resizeEvent(QResizeEvent *event)
@@ -133,32 +136,35 @@ void SidebarView::takeSelectionFromList()
     if (m_syncing)
         return;
     const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
-    if (selected.size() != 1 || m_rows->rowKind(selected.first()) != SidebarModel::RowKind::Bucket)
+    if (selected.size() == 1 &&
+        m_rows->rowKind(selected.first()) == SidebarModel::RowKind::Bucket) {
+        m_model->setSelection(BucketSelection{m_rows->account(selected.first())->id,
+                                              m_rows->bucket(selected.first())->name});
         return;
-    m_model->setSelection(BucketSelection{m_rows->account(selected.first())->id,
-                                          m_rows->bucket(selected.first())->name});
+    }
+    // Whatever else moved the list's selection, the highlight stays on the selected bucket.
+    syncSelection();
 }
 
 void SidebarView::rowClicked(const QModelIndex &index)
 {
-    if (m_rows->rowKind(index) != SidebarModel::RowKind::Favorite)
-        return;
-    m_model->openFavorite(*m_rows->favorite(index));
-    // Pressing the row highlighted it; the highlight belongs to the selected bucket.
-    syncSelection();
+    if (m_rows->rowKind(index) == SidebarModel::RowKind::Favorite)
+        m_model->openFavorite(*m_rows->favorite(index));
 }
 
 void SidebarView::rowsReset()
 {
     m_list->expandAll();
+    m_loadingRows.clear();
     for (int s = 0; s < m_rows->rowCount(); ++s) {
         const QModelIndex section = m_rows->index(s, 0);
         for (int r = 0; r < m_rows->rowCount(section); ++r) {
             const QModelIndex row = m_rows->index(r, 0, section);
             if (m_rows->rowKind(row) == SidebarModel::RowKind::Loading)
-                m_list->setIndexWidget(row, makeLoadingRow(m_list));
+                m_loadingRows.append(row);
         }
     }
+    animateLoadingRows();
     syncSelection();
 }
 
@@ -235,10 +241,8 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QModelIndex &index)
     }
     case SidebarModel::RowKind::Favorite: {
         const Favorite favorite = *m_rows->favorite(index);
-        menu->addAction(QStringLiteral("Open"), this, [this, favorite] {
-            m_model->openFavorite(favorite);
-            syncSelection();
-        });
+        menu->addAction(QStringLiteral("Open"), this,
+                        [this, favorite] { m_model->openFavorite(favorite); });
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove from Favorites"), this,
                         [this, favorite] { m_model->favorites()->remove(favorite); });

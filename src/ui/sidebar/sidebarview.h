@@ -2,6 +2,9 @@
 
 #include "core/accounts/account.h"
 
+#include <QBasicTimer>
+#include <QList>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <memory>
@@ -11,7 +14,7 @@ class AppModel;
 class QMenu;
 class QModelIndex;
 class QToolButton;
-class QTreeView;
+class SidebarList;
 class SidebarModel;
 
 // The main window's sidebar: a section per account with its buckets (or a loading or error
@@ -26,7 +29,7 @@ public:
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
     ~SidebarView() override;
 
-    QTreeView *list() const { return m_list; }
+    SidebarList *list() const { return m_list; }
     SidebarModel *rows() const { return m_rows; }
     QToolButton *addButton() const { return m_addButton; }
     // The "+" button's menu, filled each time it opens.
@@ -40,10 +43,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void loadAllBuckets();
+    // Repaints the loading rows' busy indicators while any shows.
+    void animateLoadingRows();
     void syncSelection();
     void takeSelectionFromList();
     void rowClicked(const QModelIndex &index);
@@ -54,8 +61,10 @@ private:
 
     AppModel *m_model;
     SidebarModel *m_rows;
-    QTreeView *m_list;
+    SidebarList *m_list;
     QToolButton *m_addButton;
     QMenu *m_addMenu;
+    QList<QPersistentModelIndex> m_loadingRows;
+    QBasicTimer m_busyTimer;
     bool m_syncing = false;
 };

@@ -1,9 +1,11 @@
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "support/faultserver.h"
+#include "ui/common/busyindicator.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sidebar/sidebardelegate.h"
+#include "ui/sidebar/sidebarlist.h"
 #include "ui/sidebar/sidebarmodel.h"
 #include "ui/sidebar/sidebarview.h"
 #include "ui/support/manualsleeper.h"
@@ -12,11 +14,16 @@
 #include "ui/support/uitesthome.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <memory>
 
@@ -43,6 +50,37 @@ void trigger(QMenu *menu, const QString &title)
     QFAIL(qPrintable(QStringLiteral("no menu item ") + title));
 }
 
+// Counts the paint events a widget gets and the area they cover.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The rightmost column of `rect` in `image` holding a pixel of text (dark on the light base).
+int rightmostInk(const QImage &image, const QRect &rect)
+{
+    for (int x = rect.right(); x >= rect.left(); --x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TstSidebarView : public QObject
@@ -62,6 +100,11 @@ private Q_SLOTS:
     void draggingFavoritesReordersThem();
     void addMenuFollowsTheSelection();
     void errorTextWrapsToThreeLines();
+    void rightClickActsOnItsRowAlone();
+    void highlightStaysOnTheSelectedBucket();
+    void favoritesDragWithoutTakingTheHighlight();
+    void loadingRowAnimatesItsBusyIndicator();
+    void headersAndRowsLineUp();
 
 private:
     void makeSidebar();
@@ -73,6 +116,14 @@ private:
     QString text(const QModelIndex &index) const { return index.data(Qt::DisplayRole).toString(); }
     int headerTextLeft(const QModelIndex &header) const;
     void settle() const;
+    // A right click as the window system delivers it: the press, the menu request, the release.
+    void rightClick(const QModelIndex &index) const;
+    void leftClick(const QModelIndex &index) const;
+    void key(Qt::Key key) const { QTest::keyClick(m_sidebar->list(), key); }
+    QModelIndexList highlighted() const
+    {
+        return m_sidebar->list()->selectionModel()->selectedIndexes();
+    }
 
     std::unique_ptr<UiTestHome> m_home;
     std::unique_ptr<FaultServer> m_server;
@@ -114,6 +165,23 @@ void TstSidebarView::settle() const
     QCoreApplication::processEvents();
 }
 
+void TstSidebarView::rightClick(const QModelIndex &index) const
+{
+    QWidget *viewport = m_sidebar->list()->viewport();
+    const QPoint at = m_sidebar->list()->visualRect(index).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+}
+
+void TstSidebarView::leftClick(const QModelIndex &index) const
+{
+    m_sidebar->list()->scrollTo(index);
+    QTest::mouseClick(m_sidebar->list()->viewport(), Qt::LeftButton, {},
+                      m_sidebar->list()->visualRect(index).center());
+}
+
 int TstSidebarView::headerTextLeft(const QModelIndex &header) const
 {
     // Where the list's style puts the title of the row, laid out as the list lays it out.
@@ -152,7 +220,6 @@ void TstSidebarView::sectionsShowLoadingErrorAndBucketRows()
     QCOMPARE(rows->rowCount(section(0)), 1);
     QCOMPARE(rows->rowKind(row(0, 0)), Kind::Loading);
     QCOMPARE(text(row(0, 0)), QStringLiteral("Loading\u2026"));
-    QVERIFY(m_sidebar->list()->indexWidget(row(0, 0)));
 
     QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
     settle();
@@ -433,6 +500,262 @@ void TstSidebarView::errorTextWrapsToThreeLines()
     QVERIFY(QFontMetrics(font).horizontalAdvance(lines.last()) <= 150);
     QCOMPARE(SidebarDelegate::errorLines(QStringLiteral("short"), font, 150),
              QStringList{QStringLiteral("short")});
+}
+
+void TstSidebarView::rightClickActsOnItsRowAlone()
+{
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    makeSidebar();
+    m_model->setBucketsByAccount({{work.id, {Bucket{"photos", {}}, Bucket{"backups", {}}}}});
+    m_model->favorites()->add(work.id, QStringLiteral("backups"), QString(),
+                              QStringLiteral("backups"));
+    m_sidebar->show();
+    settle();
+    m_model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    m_model->browser()->navigate(QStringLiteral("2024/trips/"));
+    QTRY_VERIFY(!m_model->browser()->isLoading());
+    const QModelIndex current = m_sidebar->list()->currentIndex();
+
+    // The menu of a bucket that is not open acts on that bucket; the open one stays open.
+    rightClick(row(0, 1));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(titlesOf(menu).first(), QStringLiteral("Open"));
+    trigger(menu, QStringLiteral("Delete Bucket\u2026"));
+    menu->close();
+    QCOMPARE(m_model->confirmDeleteBucket(),
+             (AppModel::BucketDeletion{work, Bucket{"backups", {}}}));
+    QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("photos")}));
+    QCOMPARE(m_model->browser()->prefix(), QStringLiteral("2024/trips/"));
+    QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
+    QCOMPARE(m_sidebar->list()->currentIndex(), current);
+
+    // Nor does a favorite's menu move the highlight.
+    rightClick(row(1, 0));
+    menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(titlesOf(menu), (QStringList{"Open", "|", "Remove from Favorites"}));
+    menu->close();
+    QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
+
+    // The menu's "Open" is what changes the selection.
+    rightClick(row(0, 1));
+    menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    trigger(menu, QStringLiteral("Open"));
+    menu->close();
+    QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("backups")}));
+    QCOMPARE(highlighted(), QModelIndexList{row(0, 1)});
+}
+
+void TstSidebarView::highlightStaysOnTheSelectedBucket()
+{
+    // Work: a, b; Home: an error row; Play: c; then two favorites.
+    FaultServer failing;
+    failing.setFallback(FaultServer::Reply::status(
+        403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("No"))));
+    FaultServer third;
+    third.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"c"})));
+    m_server->setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"a", "b"})));
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    const Account home = TestAccounts::connect(QStringLiteral("Home"));
+    const Account play = TestAccounts::connect(QStringLiteral("Play"));
+    makeSidebar();
+    m_model->loadBuckets(work, false);
+    TestAccounts::pointS3At(failing.url());
+    m_model->loadBuckets(home, false);
+    TestAccounts::pointS3At(third.url());
+    m_model->loadBuckets(play, false);
+    QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
+    m_model->favorites()->add(work.id, QStringLiteral("a"), QString(), QStringLiteral("a"));
+    m_model->favorites()->add(play.id, QStringLiteral("c"), QStringLiteral("deep/"),
+                              QStringLiteral("deep"));
+    m_server->setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    third.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    m_sidebar->show();
+    // Coming on screen lists the failed account again.
+    QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
+    settle();
+    QCOMPARE(m_sidebar->rows()->rowKind(row(1, 0)), Kind::Error);
+    const QModelIndex a = row(0, 0), b = row(0, 1), c = row(2, 0);
+    const QModelIndex favoriteA = row(3, 0), favoriteDeep = row(3, 1);
+    const auto selected = [this] {
+        return m_model->selection();
+    };
+
+    leftClick(a);
+    QCOMPARE(selected(), (BucketSelection{work.id, QStringLiteral("a")}));
+    QCOMPARE(highlighted(), QModelIndexList{a});
+
+    // Arrowing selects buckets as a click does and passes over headers and the error row.
+    key(Qt::Key_Down);
+    QCOMPARE(selected(), (BucketSelection{work.id, QStringLiteral("b")}));
+    QCOMPARE(highlighted(), QModelIndexList{b});
+    key(Qt::Key_Down);
+    QCOMPARE(selected(), (BucketSelection{play.id, QStringLiteral("c")}));
+    QCOMPARE(highlighted(), QModelIndexList{c});
+    key(Qt::Key_Left);
+    QCOMPARE(m_sidebar->list()->currentIndex(), c);
+
+    // The focus may rest on a favorite; the highlight stays on the open bucket.
+    key(Qt::Key_Down);
+    QCOMPARE(m_sidebar->list()->currentIndex(), favoriteA);
+    QCOMPARE(selected(), (BucketSelection{play.id, QStringLiteral("c")}));
+    QCOMPARE(highlighted(), QModelIndexList{c});
+    key(Qt::Key_End);
+    QCOMPARE(m_sidebar->list()->currentIndex(), favoriteDeep);
+    QCOMPARE(highlighted(), QModelIndexList{c});
+    key(Qt::Key_Down);
+    QCOMPARE(m_sidebar->list()->currentIndex(), favoriteDeep);
+
+    // Return opens the favorite as a click does.
+    key(Qt::Key_Return);
+    QCOMPARE(selected(), (BucketSelection{play.id, QStringLiteral("c")}));
+    QCOMPARE(m_model->browser()->prefix(), QStringLiteral("deep/"));
+    QCOMPARE(highlighted(), QModelIndexList{c});
+    key(Qt::Key_Home);
+    QCOMPARE(selected(), (BucketSelection{work.id, QStringLiteral("a")}));
+    key(Qt::Key_Up);
+    QCOMPARE(highlighted(), QModelIndexList{a});
+
+    // Clicks on headers, the error row, favorites and empty space leave the highlight.
+    for (const QModelIndex &other : {section(1), row(1, 0), section(3)}) {
+        leftClick(other);
+        QCOMPARE(highlighted(), QModelIndexList{a});
+    }
+    QTest::mouseClick(m_sidebar->list()->viewport(), Qt::LeftButton, {},
+                      QPoint(20, m_sidebar->list()->viewport()->height() - 5));
+    QCOMPARE(highlighted(), QModelIndexList{a});
+    leftClick(favoriteDeep);
+    QCOMPARE(m_model->browser()->prefix(), QStringLiteral("deep/"));
+    QCOMPARE(highlighted(), QModelIndexList{c});
+    QTRY_VERIFY(!m_model->browser()->isLoading());
+}
+
+void TstSidebarView::favoritesDragWithoutTakingTheHighlight()
+{
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    makeSidebar();
+    m_model->setBucketsByAccount({{work.id, {Bucket{"photos", {}}}}});
+    for (const char *name : {"a", "b"})
+        m_model->favorites()->add(work.id, QStringLiteral("photos"),
+                                  QString::fromLatin1(name) + QLatin1Char('/'),
+                                  QString::fromLatin1(name));
+    m_sidebar->show();
+    settle();
+    m_model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    QTRY_VERIFY(!m_model->browser()->isLoading());
+
+    QWidget *viewport = m_sidebar->list()->viewport();
+    const QPoint from = m_sidebar->list()->visualRect(row(1, 1)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
+    // The drag starts once the pointer has moved far enough, carrying the pressed favorite.
+    QTest::mouseMove(viewport, from - QPoint(0, 2 * QApplication::startDragDistance()));
+    const QList<QDrag *> drags = m_sidebar->list()->findChildren<QDrag *>();
+    QCOMPARE(drags.size(), 1);
+    std::unique_ptr<QMimeData> pressed(m_sidebar->rows()->mimeData({row(1, 1)}));
+    const QString type = QString::fromLatin1(SidebarModel::kFavoriteRowsMimeType);
+    QCOMPARE(drags.first()->mimeData()->data(type), pressed->data(type));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from);
+    // However the drag ended, the highlight is the open bucket's.
+    QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
+    QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("photos")}));
+}
+
+void TstSidebarView::loadingRowAnimatesItsBusyIndicator()
+{
+    FaultServer::Reply slow = FaultServer::Reply::ok(S3Replies::bucketList({"b"}));
+    slow.delayMs = 1200;
+    m_server->setFallback(slow);
+    TestAccounts::connect(QStringLiteral("Work"));
+    makeSidebar();
+    m_sidebar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sidebar.get()));
+    settle();
+    QCOMPARE(m_sidebar->rows()->rowKind(row(0, 0)), Kind::Loading);
+    QVERIFY(m_sidebar->findChildren<QProgressBar *>().isEmpty());
+
+    // The busy indicator turns by itself, repainting only the loading row.
+    const QRect loadingRow = m_sidebar->list()->visualRect(row(0, 0));
+    PaintCounter paints(m_sidebar->list()->viewport());
+    QTest::qWait(400);
+    QVERIFY2(paints.count >= 3, qPrintable(QString::number(paints.count)));
+    QVERIFY(QRegion(loadingRow).contains(paints.painted.boundingRect()));
+    const QImage first = m_sidebar->list()->viewport()->grab(loadingRow).toImage();
+    QTest::qWait(3 * BusyIndicator::kFrameMilliseconds);
+    QVERIFY(m_sidebar->list()->viewport()->grab(loadingRow).toImage() != first);
+
+    // Once the list is in, nothing repaints any more.
+    QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
+    settle();
+    QCOMPARE(m_sidebar->rows()->rowKind(row(0, 0)), Kind::Bucket);
+    QTest::qWait(100);
+    paints.count = 0;
+    QTest::qWait(300);
+    QCOMPARE(paints.count, 0);
+}
+
+void TstSidebarView::headersAndRowsLineUp()
+{
+    FaultServer failing;
+    failing.setFallback(FaultServer::Reply::status(
+        403, S3Replies::error(QStringLiteral("SignatureDoesNotMatch"),
+                              QStringLiteral("The request signature we calculated does not match "
+                                             "the signature you provided. Check your key."))));
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    const Account home = TestAccounts::connect(QStringLiteral("Home"));
+    makeSidebar();
+    m_model->setBucketsByAccount(
+        {{work.id, {Bucket{"a-bucket-whose-name-is-far-too-long-for-the-sidebar", {}}}}});
+    TestAccounts::pointS3At(failing.url());
+    m_model->loadBuckets(home, false);
+    QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
+    m_model->favorites()->add(work.id, QStringLiteral("b"), QString(), QStringLiteral("b"));
+    m_sidebar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sidebar.get()));
+    settle();
+    SidebarList *list = m_sidebar->list();
+
+    // The headers' symbols start where the sidebar's title does, and every header looks alike.
+    QLabel *title = nullptr;
+    for (QLabel *label : m_sidebar->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Cairnbox"))
+            title = label;
+    }
+    QVERIFY(title);
+    for (const QModelIndex &header : {section(0), section(1), section(2)}) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(header);
+        option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+        static_cast<SidebarDelegate *>(list->itemDelegate())->initStyleOption(&option, header);
+        const QRect symbol =
+            list->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list);
+        QCOMPARE(list->viewport()->mapTo(m_sidebar.get(), symbol.topLeft()).x(),
+                 title->geometry().left());
+        QCOMPARE(option.palette.color(QPalette::Text), list->palette().color(QPalette::Text));
+        QCOMPARE(option.font.bold(), true);
+        QVERIFY(!header.data(Qt::ForegroundRole).isValid());
+    }
+    // Sections after the first stand a little apart.
+    QCOMPARE(list->visualRect(section(1)).height(),
+             list->visualRect(section(0)).height() + SidebarDelegate::kSectionSpacing);
+
+    // The error text stops where the other rows' text does.
+    QStyleOptionViewItem bucketOption;
+    bucketOption.initFrom(list);
+    bucketOption.rect = list->visualRect(row(0, 0));
+    static_cast<SidebarDelegate *>(list->itemDelegate())->initStyleOption(&bucketOption, row(0, 0));
+    const int textEnd =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemText, &bucketOption, list).right() -
+        list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) - 1;
+    const QImage image = list->viewport()->grab().toImage();
+    const int bucketInk = rightmostInk(image, list->visualRect(row(0, 0)));
+    const int errorInk = rightmostInk(image, list->visualRect(row(1, 0)));
+    QVERIFY(bucketInk > 0 && bucketInk <= textEnd);
+    QVERIFY2(errorInk > textEnd - 40 && errorInk <= textEnd,
+             qPrintable(QStringLiteral("%1 against %2").arg(errorInk).arg(textEnd)));
 }
 
 QTEST_MAIN(TstSidebarView)
