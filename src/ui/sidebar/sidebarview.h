@@ -14,6 +14,7 @@ class AppModel;
 class QMenu;
 class QModelIndex;
 class QToolButton;
+class QTreeView;
 class SidebarList;
 class SidebarModel;
 
@@ -29,7 +30,7 @@ public:
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
     ~SidebarView() override;
 
-    SidebarList *list() const { return m_list; }
+    QTreeView *list() const;
     SidebarModel *rows() const { return m_rows; }
     QToolButton *addButton() const { return m_addButton; }
     // The "+" button's menu, filled each time it opens.

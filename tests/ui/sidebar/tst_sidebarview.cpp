@@ -5,7 +5,6 @@
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sidebar/sidebardelegate.h"
-#include "ui/sidebar/sidebarlist.h"
 #include "ui/sidebar/sidebarmodel.h"
 #include "ui/sidebar/sidebarview.h"
 #include "ui/support/manualsleeper.h"
@@ -24,6 +23,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
 
@@ -707,7 +707,7 @@ void TstSidebarView::headersAndRowsLineUp()
     m_sidebar->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_sidebar.get()));
     settle();
-    SidebarList *list = m_sidebar->list();
+    QTreeView *list = m_sidebar->list();
 
     // The headers' symbols start where the sidebar's title does, and every header looks alike.
     QLabel *title = nullptr;
