@@ -3,13 +3,15 @@
 //   sidebarshot OUTPUT_FOLDER      (inside tests/support/with-services.sh, under Xvfb)
 // writes loading.png (every list still on its way), sidebar.png (a bucket open deep in a folder,
 // the error row), bucket-menu.png (the menu of a bucket that is not open), favorite-menu.png,
-// favorite-tooltip.png, error-tooltip.png and delete-confirmation.png.
+// favorite-tooltip.png, error-tooltip.png, delete-confirmation.png, and help.png, transfers.png
+// and settings.png (the other windows).
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/app/cairnboxapp.h"
+#include "ui/app/windowrouter.h"
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
@@ -169,5 +171,14 @@ int main(int argc, char *argv[])
         AppModel::BucketDeletion{work, Bucket{QStringLiteral("backups"), {}}});
     saved = shoot(app, output.filePath(QStringLiteral("delete-confirmation.png"))) && saved;
     app.model()->setConfirmDeleteBucket(std::nullopt);
+
+    // The other windows' symbols, from the icon theme.
+    for (const char *identifier :
+         {WindowRouter::kHelp, WindowRouter::kTransfers, WindowRouter::kSettings}) {
+        const QString name = QString::fromLatin1(identifier);
+        app.windows()->open(name);
+        saved = shoot(app, output.filePath(name + QStringLiteral(".png"))) && saved;
+        app.windows()->window(name)->close();
+    }
     return saved ? 0 : 1;
 }

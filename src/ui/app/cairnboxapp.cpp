@@ -4,6 +4,7 @@
 #include "ui/app/appcommands.h"
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
+#include "ui/common/urlopener.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/settings/settingsview.h"
@@ -11,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -25,6 +27,13 @@ CairnboxApp::CairnboxApp(ShellServices services)
 {
     if (!m_services.windows)
         m_services.windows = m_windows;
+    if (m_services.urls) {
+        m_services.urls->setFailureHandler(
+            [model = QPointer<AppModel>(m_model.get())](const QUrl &url) {
+                if (model)
+                    model->setAlertMessage(UrlOpener::failureMessage(url));
+            });
+    }
     addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
     m_mainWindow->setMinimumSize(kMainMinimumWidth, kMainMinimumHeight);

@@ -75,6 +75,11 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
 
 SidebarView::~SidebarView() = default;
 
+QTreeView *SidebarView::list() const
+{
+    return m_list;
+}
+
 void SidebarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

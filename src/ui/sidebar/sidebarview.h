@@ -14,14 +14,16 @@ class AppModel;
 class QMenu;
 class QModelIndex;
 class QToolButton;
+class QTreeView;
 class SidebarList;
 class SidebarModel;
 
 // The main window's sidebar: a section per account with its buckets (or a loading or error
 // row), the "Favorites" section, their context menus and the "+" menu. The list's selection is
-// AppModel::selection, both ways. Each time it comes on screen, and whenever the account list
-// changes while it shows, it asks for every account's bucket list. Holds no state of its own.
-// GUI thread.
+// AppModel::selection, both ways: the highlight is always the selected bucket's row. Each time it
+// comes on screen, and whenever the account list changes while it shows, it asks for every
+// account's bucket list. Holds no state of its own beyond the timer that turns the loading rows'
+// busy indicators while any shows. GUI thread.
 class SidebarView : public QWidget
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
     ~SidebarView() override;
 
-    SidebarList *list() const { return m_list; }
+    QTreeView *list() const;
     SidebarModel *rows() const { return m_rows; }
     QToolButton *addButton() const { return m_addButton; }
     // The "+" button's menu, filled each time it opens.

@@ -32,6 +32,17 @@
 
 #include <memory>
 
+namespace {
+
+// A desktop with no web browser.
+class FailingUrlOpener : public UrlOpener
+{
+public:
+    void open(const QUrl &url) override { reportFailure(url); }
+};
+
+} // namespace
+
 class TstCairnboxApp : public QObject
 {
     Q_OBJECT
@@ -47,6 +58,7 @@ private Q_SLOTS:
     void closingTheMainWindowEndsTheApplication();
     void theApplicationIconIsBuiltIn();
     void startsWithTheAccountFileAndBrowsesTheChosenBucket();
+    void aWebLinkTheDesktopCannotOpenRaisesTheAlert();
 
 private:
     QWidget *window(const char *identifier) const
@@ -263,6 +275,20 @@ void TstCairnboxApp::theApplicationIconIsBuiltIn()
     // Windows show it from the start, installed or not.
     const QIcon icon(QStringLiteral(":/app.cairnbox.Cairnbox.svg"));
     QVERIFY(!icon.pixmap(64, 64).isNull());
+}
+
+void TstCairnboxApp::aWebLinkTheDesktopCannotOpenRaisesTheAlert()
+{
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    m_app = std::make_unique<CairnboxApp>(testShellServices(
+        dialogs, std::make_shared<FailingUrlOpener>(), std::make_shared<ManualSleeper>()));
+    m_app->mainWindow()->show();
+    m_app->commands()->action(QStringLiteral("r2Documentation"))->trigger();
+    const QString message =
+        UrlOpener::failureMessage(QUrl(QStringLiteral("https://developers.cloudflare.com/r2/")));
+    QCOMPARE(m_app->model()->alertMessage(), message);
+    QVERIFY(dialogs->alertOpen());
+    QCOMPARE(dialogs->shown().last().text, message);
 }
 
 QTEST_MAIN(TstCairnboxApp)
