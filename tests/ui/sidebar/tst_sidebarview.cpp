@@ -506,7 +506,8 @@ void TstSidebarView::rightClickActsOnItsRowAlone()
 {
     const Account work = TestAccounts::connect(QStringLiteral("Work"));
     makeSidebar();
-    m_model->setBucketsByAccount({{work.id, {Bucket{"photos", {}}, Bucket{"backups", {}}}}});
+    m_model->setBucketsByAccount(
+        {{work.id, {Bucket{QStringLiteral("photos"), {}}, Bucket{QStringLiteral("backups"), {}}}}});
     m_model->favorites()->add(work.id, QStringLiteral("backups"), QString(),
                               QStringLiteral("backups"));
     m_sidebar->show();
@@ -524,7 +525,7 @@ void TstSidebarView::rightClickActsOnItsRowAlone()
     trigger(menu, QStringLiteral("Delete Bucket\u2026"));
     menu->close();
     QCOMPARE(m_model->confirmDeleteBucket(),
-             (AppModel::BucketDeletion{work, Bucket{"backups", {}}}));
+             (AppModel::BucketDeletion{work, Bucket{QStringLiteral("backups"), {}}}));
     QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("photos")}));
     QCOMPARE(m_model->browser()->prefix(), QStringLiteral("2024/trips/"));
     QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
@@ -534,7 +535,8 @@ void TstSidebarView::rightClickActsOnItsRowAlone()
     rightClick(row(1, 0));
     menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QCOMPARE(titlesOf(menu), (QStringList{"Open", "|", "Remove from Favorites"}));
+    QCOMPARE(titlesOf(menu), (QStringList{QStringLiteral("Open"), QStringLiteral("|"),
+                                          QStringLiteral("Remove from Favorites")}));
     menu->close();
     QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
 
@@ -555,8 +557,9 @@ void TstSidebarView::highlightStaysOnTheSelectedBucket()
     failing.setFallback(FaultServer::Reply::status(
         403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("No"))));
     FaultServer third;
-    third.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"c"})));
-    m_server->setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"a", "b"})));
+    third.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("c")})));
+    m_server->setFallback(
+        FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("a"), QStringLiteral("b")})));
     const Account work = TestAccounts::connect(QStringLiteral("Work"));
     const Account home = TestAccounts::connect(QStringLiteral("Home"));
     const Account play = TestAccounts::connect(QStringLiteral("Play"));
@@ -636,7 +639,7 @@ void TstSidebarView::favoritesDragWithoutTakingTheHighlight()
 {
     const Account work = TestAccounts::connect(QStringLiteral("Work"));
     makeSidebar();
-    m_model->setBucketsByAccount({{work.id, {Bucket{"photos", {}}}}});
+    m_model->setBucketsByAccount({{work.id, {Bucket{QStringLiteral("photos"), {}}}}});
     for (const char *name : {"a", "b"})
         m_model->favorites()->add(work.id, QStringLiteral("photos"),
                                   QString::fromLatin1(name) + QLatin1Char('/'),
@@ -665,7 +668,7 @@ void TstSidebarView::favoritesDragWithoutTakingTheHighlight()
 
 void TstSidebarView::loadingRowAnimatesItsBusyIndicator()
 {
-    FaultServer::Reply slow = FaultServer::Reply::ok(S3Replies::bucketList({"b"}));
+    FaultServer::Reply slow = FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("b")}));
     slow.delayMs = 2000;
     m_server->setFallback(slow);
     TestAccounts::connect(QStringLiteral("Work"));
@@ -707,7 +710,8 @@ void TstSidebarView::headersAndRowsLineUp()
     const Account home = TestAccounts::connect(QStringLiteral("Home"));
     makeSidebar();
     m_model->setBucketsByAccount(
-        {{work.id, {Bucket{"a-bucket-whose-name-is-far-too-long-for-the-sidebar", {}}}}});
+        {{work.id,
+          {Bucket{QStringLiteral("a-bucket-whose-name-is-far-too-long-for-the-sidebar"), {}}}}});
     TestAccounts::pointS3At(failing.url());
     m_model->loadBuckets(home, false);
     QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
