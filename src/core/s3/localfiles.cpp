@@ -150,7 +150,10 @@ std::optional<QString> safeRelativePath(const QString &key)
 std::optional<QString> destination(const QString &folder, const QString &key)
 {
     const std::optional<QString> relative = safeRelativePath(key);
-    if (!relative || folder.isEmpty() || !systemPath(folder + *relative))
+    if (!relative || folder.isEmpty())
+        return std::nullopt;
+    // A system call would end the path at a NUL: "a\0b" would be saved as "a".
+    if (!systemPath(folder) || !systemPath(*relative))
         return std::nullopt;
     const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + *relative);
     QString inside = QDir::cleanPath(folder);
