@@ -6,6 +6,7 @@
 // send nothing. Run it inside a Secret Service session to count real keyring lookups.
 
 #include "core/accounts/account.h"
+#include "core/uuidtext.h"
 #include "ui/app/cairnboxapp.h"
 
 #include <QApplication>
@@ -51,9 +52,8 @@ void writeFiles(const QString &folder)
     QJsonArray favorites;
     for (int i = 0; i < kFavorites; ++i) {
         favorites.append(QJsonObject{
-            {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
-            {QStringLiteral("accountID"),
-             ids.at(i % kAccounts).toString(QUuid::WithoutBraces).toUpper()},
+            {QStringLiteral("id"), uuidText(QUuid::createUuid())},
+            {QStringLiteral("accountID"), uuidText(ids.at(i % kAccounts))},
             {QStringLiteral("bucket"), QStringLiteral("bucket-%1").arg(i % 37)},
             {QStringLiteral("prefix"), QStringLiteral("folder-%1/").arg(i)},
             {QStringLiteral("name"), QStringLiteral("Favorite %1").arg(i)},

@@ -71,14 +71,8 @@ int copyContents(int from, int to)
             return errno;
         if (got == 0)
             return 0;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(to, buffer.constData() + written, got - written);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                return errno;
-            written += put;
-        }
+        if (const int error = LocalFiles::writeAll(to, buffer.constData(), got); error != 0)
+            return error;
     }
 }
 
@@ -108,6 +102,20 @@ int copyThenRemove(const QByteArray &from, const QByteArray &to, int reason)
     if (error != 0)
         ::unlink(to.constData());
     return error;
+}
+
+// 0 or errno; a folder that is there already is kept.
+int makeFolder(const QString &path)
+{
+    const std::optional<QByteArray> encoded = LocalFiles::systemPath(path);
+    if (!encoded)
+        return EINVAL;
+    struct stat info = {};
+    if (::stat(encoded->constData(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    if (::mkdir(encoded->constData(), 0777) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
 }
 
 // For a file system without RENAME_NOREPLACE: link() fails on an existing target. 0 or errno.
@@ -142,7 +150,10 @@ std::optional<QString> safeRelativePath(const QString &key)
 std::optional<QString> destination(const QString &folder, const QString &key)
 {
     const std::optional<QString> relative = safeRelativePath(key);
-    if (!relative || folder.isEmpty() || !systemPath(folder + *relative))
+    if (!relative || folder.isEmpty())
+        return std::nullopt;
+    // A system call would end the path at a NUL: "a\0b" would be saved as "a".
+    if (!systemPath(folder) || !systemPath(*relative))
         return std::nullopt;
     const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + *relative);
     QString inside = QDir::cleanPath(folder);
@@ -158,6 +169,34 @@ std::optional<QByteArray> systemPath(const QString &path)
     if (path.contains(QChar(0)))
         return std::nullopt;
     return QFile::encodeName(path);
+}
+
+int writeAll(int fd, const char *data, qint64 size)
+{
+    for (qint64 written = 0; written < size;) {
+        const ssize_t put = ::write(fd, data + written, size_t(size - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        written += put;
+    }
+    return 0;
+}
+
+void makeFolders(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QDir().absoluteFilePath(path));
+    // From the top down, so the folder named is the first one that could not be made.
+    qsizetype end = 0;
+    do {
+        end = absolute.indexOf(QLatin1Char('/'), end + 1);
+        const QString folder = end < 0 ? absolute : absolute.left(end);
+        if (const int error = makeFolder(folder); error != 0) {
+            throw FileError(QStringLiteral("The folder “%1” couldn’t be created: %2.")
+                                .arg(lastComponent(folder), systemErrorText(error)));
+        }
+    } while (end >= 0);
 }
 
 QString moveKeepingBoth(const QString &from, const QString &to)

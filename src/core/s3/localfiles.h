@@ -45,6 +45,14 @@ QString moveKeepingBoth(const QString &from, const QString &to, const MoveFuncti
 // extension (".env", "a."), gets the number at its end: ".env 2".
 QString alternativeName(const QString &name, int number);
 
+// Writes all of data to the file descriptor, again after an interrupted or short write. 0, or the
+// errno of the write that failed (ENOSPC on a full disk).
+int writeAll(int fd, const char *data, qint64 size);
+
+// Creates the folder and every missing folder above it. Throws FileError naming the folder that
+// could not be created and the system's reason.
+void makeFolders(const QString &path);
+
 // Moves a file, never replacing an existing item, also across file systems. Throws
 // FileExistsError when the destination exists, FileError on any other failure; on failure the
 // source is where it was and nothing is left at the destination.

@@ -105,7 +105,8 @@ public:
 
     // Uploads the file in one request when its size is at most `multipartThreshold`, else in
     // parts. The body is streamed from disk. A failed upload in parts is aborted on the server
-    // before the failure is reported, also when it was cancelled.
+    // before the failure is reported, also when it was cancelled. A file that cannot be read (a
+    // folder, a FIFO) is a FileError with the system's reason, and nothing is sent.
     void upload(const QString &filePath, const QString &bucket, const QString &key,
                 const std::optional<QString> &contentType, qint64 multipartThreshold,
                 const Progress &progress = {}, std::stop_token stop = {}) const;

@@ -5,7 +5,6 @@
 #include "core/s3/privatetempfolder.h"
 #include "core/s3/retrypolicy.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -26,22 +25,13 @@ std::unique_ptr<QTemporaryFile> newBodyFile(const QString &folder)
     return file;
 }
 
-void finishBodyFile(QTemporaryFile &file)
+// Straight to the descriptor, unbuffered: a full disk shows at once, with the system's reason
+// (Qt's own write says "Unknown error" for a short write).
+void writeBody(QTemporaryFile &file, const char *data, qint64 size)
 {
-    // Buffered bytes go out here; a full disk shows now, not as a short file later.
-    if (!file.flush()) {
-        throw FileError(
-            QStringLiteral("The downloaded file couldn’t be saved: %1").arg(file.errorString()));
-    }
-    file.close();
-}
-
-void makeFolderFor(const QString &destination)
-{
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw FileError(QStringLiteral("The folder “%1” couldn’t be created.")
-                            .arg(QFileInfo(folder).fileName()));
+    if (const int error = LocalFiles::writeAll(file.handle(), data, size); error != 0) {
+        throw FileError(QStringLiteral("The downloaded file couldn’t be saved: %1")
+                            .arg(systemErrorText(error)));
     }
 }
 
@@ -93,18 +83,15 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
             HttpTransport::Options options;
             options.progress = progress;
             options.sink = [&file](const char *data, qint64 size) {
-                if (file->write(data, size) != size) {
-                    throw FileError(QStringLiteral("The downloaded file couldn’t be saved: %1")
-                                        .arg(file->errorString()));
-                }
+                writeBody(*file, data, size);
             };
             performChecked(request, stop, options);
-            finishBodyFile(*file);
+            file->close();
             return file;
         },
         stop, m_retryTiming);
 
-    makeFolderFor(destination);
+    LocalFiles::makeFolders(QFileInfo(destination).absolutePath());
     QString result;
     switch (policy) {
     case ExistingFilePolicy::keepBoth:

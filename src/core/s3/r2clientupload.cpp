@@ -1,23 +1,57 @@
 #include "core/s3/r2client.h"
 
 #include "core/error.h"
+#include "core/s3/localfiles.h"
 #include "core/s3/multipartreplies.h"
 
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kUnsignedPayload = QStringLiteral("UNSIGNED-PAYLOAD");
 
+// 0 or errno: why the body cannot be read from the file. The body is read at offsets, for parts
+// and retries, so a FIFO or a socket will not do; opening never waits for a FIFO's writer.
+int unreadableReason(const QString &filePath, struct stat &info)
+{
+    const std::optional<QByteArray> path = LocalFiles::systemPath(filePath);
+    if (!path)
+        return EINVAL;
+    const int fd = ::open(path->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_SET) < 0)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
 qint64 regularFileSize(const QString &filePath)
 {
-    const QFileInfo info(filePath);
-    if (!info.exists() || info.isDir()) {
+    struct stat info = {};
+    const int error = unreadableReason(filePath, info);
+    const QString name = QFileInfo(filePath).fileName();
+    if (error == ENOENT) {
         throw FileError(
             QStringLiteral("The file “%1” couldn’t be read because there is no such file.")
-                .arg(info.fileName()));
+                .arg(name));
     }
-    return info.size();
+    if (error != 0) {
+        throw FileError(QStringLiteral("The file “%1” couldn’t be read: %2.")
+                            .arg(name, systemErrorText(error)));
+    }
+    return info.st_size;
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "support/faultclient.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
+#include "support/scratchmount.h"
 #include "support/testfiles.h"
 #include "support/testservices.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void takenNameKeepsBoth();
     void replacePolicyReplaces();
     void parentThatIsAFileFailsCleanly();
+    void fullTemporaryDiskGivesTheSystemsReason();
+    void refusedFolderGivesTheSystemsReason();
     void keysLandInsideTheChosenFolder();
     void destinationHoldingNulIsRefused_data();
     void destinationHoldingNulIsRefused();
@@ -157,6 +161,49 @@ void TstR2ClientDownload::parentThatIsAFileFailsCleanly()
                                                        blocker + QStringLiteral("/inner.bin"),
                                                        R2Client::ExistingFilePolicy::keepBoth));
     QCOMPARE(TestFiles::read(blocker), QByteArray("keep"));
+}
+
+void TstR2ClientDownload::fullTemporaryDiskGivesTheSystemsReason()
+{
+    // Qt says "Unknown error" for a short write; the system knows the disk is full.
+    const ScratchMount disk(256 * 1024, ScratchMount::Access::ReadWrite);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.failure()));
+    FaultServer server;
+    server.setFallback(body(TestFiles::pattern(1024 * 1024)));
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    const auto restoreTemp = qScopeGuard([&temp] { qputenv("TMPDIR", temp); });
+    const QString destination = m_root->filePath(QStringLiteral("large.bin"));
+    try {
+        faultClient(server)->download(QStringLiteral("b"), QStringLiteral("k"), destination,
+                                      R2Client::ExistingFilePolicy::keepBoth);
+        QFAIL("a download into a full disk succeeded");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(),
+                 QStringLiteral("The downloaded file couldn’t be saved: No space left on device"));
+    }
+    QCOMPARE(temporaryFiles(), QStringList());
+    QVERIFY(!QFile::exists(destination));
+}
+
+void TstR2ClientDownload::refusedFolderGivesTheSystemsReason()
+{
+    // Root may write anywhere, but not on a read-only file system.
+    const ScratchMount readOnly(64 * 1024, ScratchMount::Access::ReadOnly);
+    if (!readOnly.isMounted())
+        QSKIP(qPrintable(readOnly.failure()));
+    FaultServer server;
+    server.setFallback(body("data"));
+    try {
+        faultClient(server)->download(QStringLiteral("b"), QStringLiteral("k"),
+                                      readOnly.path() + QStringLiteral("/new/deeper/x.bin"),
+                                      R2Client::ExistingFilePolicy::keepBoth);
+        QFAIL("a folder was created on a read-only file system");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(),
+                 QStringLiteral("The folder “new” couldn’t be created: Read-only file system."));
+    }
 }
 
 void TstR2ClientDownload::keysLandInsideTheChosenFolder()

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 // Uploads in one request and in parts: against moto for what is stored, against the fault server
 // for the requests and the replies moto does not give on cue.
 class TstR2ClientUpload : public QObject
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void emptyFileAboveANegativeThresholdCompletesWithNoParts();
     void retriedUploadReportsFromZeroAgain();
     void missingFileSendsNothing();
+    void fileThatIsNotRegularGivesTheSystemsReason_data();
+    void fileThatIsNotRegularGivesTheSystemsReason();
     void refusalBeforeTheBodyIsReportedAsTheServerSaidIt();
 
 private:
@@ -323,6 +327,36 @@ void TstR2ClientUpload::missingFileSendsNothing()
                              faultClient(server)->upload(m_dir.filePath(QStringLiteral("none")),
                                                          QStringLiteral("b"), QStringLiteral("k"),
                                                          std::nullopt, 100));
+    QVERIFY(server.requests().isEmpty());
+}
+
+void TstR2ClientUpload::fileThatIsNotRegularGivesTheSystemsReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    // Its body would be read at offsets, and a FIFO has none.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("Illegal seek");
+}
+
+void TstR2ClientUpload::fileThatIsNotRegularGivesTheSystemsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(name);
+    if (name == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    FaultServer server;
+    try {
+        faultClient(server)->upload(path, QStringLiteral("b"), QStringLiteral("k"), std::nullopt,
+                                    100);
+        QFAIL("a file that is not regular was uploaded");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), QStringLiteral("The file “") + name +
+                               QStringLiteral("” couldn’t be read: ") + reason + QLatin1Char('.'));
+    }
     QVERIFY(server.requests().isEmpty());
 }
 
