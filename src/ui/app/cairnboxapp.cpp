@@ -7,6 +7,7 @@
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/settings/settingsview.h"
+#include "ui/transfers/transfersbar.h"
 #include "ui/transfers/transfersview.h"
 
 #include <QMainWindow>
@@ -33,6 +34,8 @@ CairnboxApp::CairnboxApp(ShellServices services)
     m_commands =
         std::make_unique<AppCommands>(m_model.get(), m_windows.get(), m_services.urls.get());
     m_commands->install(m_mainWindow->menuBar());
+    connect(m_contentView->transfersBar(), &TransfersBar::showAllRequested, m_windows.get(),
+            [this] { m_windows->open(QString::fromLatin1(WindowRouter::kTransfers)); });
 }
 
 CairnboxApp::~CairnboxApp() = default;

@@ -1,14 +1,44 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class AppModel;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class Transfer;
 
-// The bar under the main window's detail column while transfers are active. For now a
-// placeholder line. GUI thread.
+// The strip under the main window's detail column while transfers are active: the earliest
+// active transfer with its progress, the number of active transfers when there are two or more,
+// and "Show All". It follows only the queue's active count and that one transfer. GUI thread.
 class TransfersBar : public QWidget
 {
     Q_OBJECT
 public:
     explicit TransfersBar(AppModel *model, QWidget *parent = nullptr);
+
+    QLabel *iconLabel() const { return m_icon; }
+    QLabel *nameLabel() const { return m_name; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progressText; }
+    QLabel *countLabel() const { return m_count; }
+    QPushButton *showAllButton() const { return m_showAll; }
+
+Q_SIGNALS:
+    // "Show All" was pressed: the shell opens the transfers window.
+    void showAllRequested();
+
+private:
+    void followFirstActive();
+    void updateTransfer();
+
+    AppModel *m_model;
+    QPointer<Transfer> m_shown;
+    QLabel *m_icon;
+    QLabel *m_name;
+    QProgressBar *m_progress;
+    QLabel *m_progressText;
+    QLabel *m_count;
+    QPushButton *m_showAll;
 };
