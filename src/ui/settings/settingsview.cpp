@@ -1,6 +1,102 @@
 #include "ui/settings/settingsview.h"
 
-SettingsView::SettingsView(AppModel *, QWidget *parent)
-    : PlaceholderView(QStringLiteral("gearshape"), QStringLiteral("Settings"),
-                      QStringLiteral("The settings panes are not built yet."), {}, parent)
-{}
+#include "ui/model/appmodel.h"
+#include "ui/settings/accountspane.h"
+#include "ui/settings/generalpane.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon tabIcon(const QString &themeName)
+{
+    return QIcon::fromTheme(themeName);
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppModel *model, ShellServices services, SheetFactory makeSheet,
+                           QWidget *parent)
+    : QWidget(parent), m_model(model), m_makeSheet(std::move(makeSheet)), m_tabs(new QTabWidget),
+      m_accounts(new AccountsPane(model, services.dialogs)),
+      m_general(new GeneralPane(model, services.panels))
+{
+    m_tabs->addTab(m_accounts, tabIcon(QStringLiteral("avatar-default-symbolic")),
+                   QStringLiteral("Accounts"));
+    m_tabs->addTab(m_general, tabIcon(QStringLiteral("preferences-system-symbolic")),
+                   QStringLiteral("General"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_tabs);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsView::fitShownPane);
+    connect(model, &AppModel::sheetChanged, this, &SettingsView::updateSheet);
+    fitShownPane();
+    updateSheet();
+}
+
+SettingsView::~SettingsView()
+{
+    if (m_sheet)
+        m_sheet->disconnect(this);
+}
+
+void SettingsView::fitShownPane()
+{
+    // Only the shown pane counts for the height, so the window is as high as that pane.
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        m_tabs->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_tabs->currentIndex()
+                                                                     ? QSizePolicy::Preferred
+                                                                     : QSizePolicy::Ignored);
+    }
+    m_tabs->setFixedWidth(kWidth);
+    m_tabs->adjustSize();
+    adjustSize();
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    // The window around the view takes the view's size, so its height follows the shown pane.
+    if (QWidget *top = window(); top != this && top->layout())
+        top->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QWidget::showEvent(event);
+}
+
+void SettingsView::updateSheet()
+{
+    const std::optional<AppSheet> &asked = m_model->sheet();
+    // Only a connect-account sheet this window asked for: never an empty dialog.
+    const bool ours = asked && asked->origin() == AppSheet::Origin::Settings &&
+                      asked->kind() == AppSheet::Kind::ConnectAccount;
+    const QString id = ours ? asked->id() : QString();
+    if (m_sheet && id == m_sheetID)
+        return;
+    if (m_sheet) {
+        QDialog *old = m_sheet;
+        m_sheet = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    m_sheetID = id;
+    if (!ours || !m_makeSheet)
+        return;
+    QDialog *dialog = m_makeSheet(*asked, window());
+    if (!dialog)
+        return;
+    m_sheet = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (m_sheet != dialog)
+            return;
+        m_sheet = nullptr;
+        dialog->deleteLater();
+        m_model->setSheet(std::nullopt);
+    });
+    dialog->open();
+}
