@@ -3,6 +3,8 @@
 #include "ui/model/appsheet.h"
 #include "ui/model/shellservices.h"
 
+#include <QDialog>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +13,6 @@
 class AccountsPane;
 class AppModel;
 class GeneralPane;
-class QDialog;
 class QTabWidget;
 
 // The content of the settings window: the "Accounts" and "General" tabs, 480 px wide, as high as

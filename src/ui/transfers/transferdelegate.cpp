@@ -96,7 +96,8 @@ void TransferDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     int y = row.top() + (row.height() - blockHeight) / 2;
 
     const QString status = TransferTexts::statusText(*transfer);
-    const int statusWidth = qMin(captionMetrics.horizontalAdvance(status), (right - left) / 2);
+    // A pixel or two to spare: an exact width may elide after rounding.
+    const int statusWidth = qMin(captionMetrics.horizontalAdvance(status) + 2, (right - left) / 2);
     painter->setFont(caption);
     painter->setPen(faded(palette, 0.6));
     painter->drawText(QRect(right - statusWidth, y, statusWidth, nameHeight),

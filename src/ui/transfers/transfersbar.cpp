@@ -5,7 +5,6 @@
 #include "ui/transfers/transfericon.h"
 #include "ui/transfers/transfertexts.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,9 +51,7 @@ TransfersBar::TransfersBar(AppModel *model, QWidget *parent)
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     m_progress->setFixedWidth(160);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(caption(font()).pointSizeF());
-    m_progressText->setFont(digits);
+    m_progressText->setFont(caption(font()));
     m_progressText->setTextFormat(Qt::PlainText);
     m_progressText->setForegroundRole(QPalette::PlaceholderText);
     m_count->setFont(caption(font()));
