@@ -128,6 +128,12 @@ void HelpView::listSelectionChanged()
 {
     const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty()) {
+        const QTreeWidgetItem *current = m_list->currentItem();
+        if (current && !current->data(0, kTopicRole).isValid()) {
+            // A click on a section header is no choice: the topic's row stays selected.
+            showTopic();
+            return;
+        }
         // A selection the user cleared; a search that hid the row keeps the topic.
         if (m_model->helpTopic() && item(*m_model->helpTopic()))
             m_model->setHelpTopic(std::nullopt);
