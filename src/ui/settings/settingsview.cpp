@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -48,14 +50,12 @@ SettingsView::~SettingsView()
 
 void SettingsView::fitShownPane()
 {
-    // Only the shown pane counts for the height, so the window is as high as that pane.
-    for (int i = 0; i < m_tabs->count(); ++i) {
-        m_tabs->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_tabs->currentIndex()
-                                                                     ? QSizePolicy::Preferred
-                                                                     : QSizePolicy::Ignored);
-    }
-    m_tabs->setFixedWidth(kWidth);
-    m_tabs->adjustSize();
+    // QTabWidget is as high as its highest page; the window is as high as the shown one.
+    const QWidget *shown = m_tabs->currentWidget();
+    const int frame =
+        2 * m_tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_tabs);
+    m_tabs->setFixedSize(kWidth, m_tabs->tabBar()->sizeHint().height() +
+                                     shown->sizeHint().height() + frame);
     adjustSize();
 }
 
