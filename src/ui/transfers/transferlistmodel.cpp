@@ -7,6 +7,9 @@ TransferListModel::TransferListModel(TransferManager *manager, QObject *parent)
 {
     connect(manager, &TransferManager::transferAdded, this, &TransferListModel::add);
     connect(manager, &TransferManager::finishedCleared, this, &TransferListModel::reload);
+    m_progressTimer.setSingleShot(true);
+    m_progressTimer.setInterval(kProgressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &TransferListModel::showProgress);
     reload();
 }
 
@@ -52,6 +55,7 @@ void TransferListModel::reload()
     beginResetModel();
     for (const auto &transfer : std::as_const(m_transfers))
         transfer->disconnect(this);
+    m_progressed.clear();
     m_transfers = m_manager->transfers();
     m_positions.clear();
     for (qsizetype i = 0; i < m_transfers.size(); ++i)
@@ -63,20 +67,35 @@ void TransferListModel::reload()
 
 void TransferListModel::watch(Transfer *transfer)
 {
-    const auto changed = [this, transfer] {
-        transferChanged(transfer);
+    connect(transfer, &Transfer::stateChanged, this, [this, transfer] { rowChanged(transfer); });
+    const auto progressed = [this, transfer] {
+        progressChanged(transfer);
     };
-    connect(transfer, &Transfer::stateChanged, this, changed);
-    connect(transfer, &Transfer::transferredBytesChanged, this, changed);
-    connect(transfer, &Transfer::totalBytesChanged, this, changed);
-    connect(transfer, &Transfer::speedChanged, this, changed);
+    connect(transfer, &Transfer::transferredBytesChanged, this, progressed);
+    connect(transfer, &Transfer::totalBytesChanged, this, progressed);
+    connect(transfer, &Transfer::speedChanged, this, progressed);
 }
 
-void TransferListModel::transferChanged(const Transfer *transfer)
+void TransferListModel::rowChanged(const Transfer *transfer)
 {
+    m_progressed.remove(transfer);
     const int row = rowOf(transfer);
     if (row < 0)
         return;
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed);
+}
+
+void TransferListModel::progressChanged(const Transfer *transfer)
+{
+    m_progressed.insert(transfer);
+    if (!m_progressTimer.isActive())
+        m_progressTimer.start();
+}
+
+void TransferListModel::showProgress()
+{
+    const QSet<const Transfer *> progressed = std::exchange(m_progressed, {});
+    for (const Transfer *transfer : progressed)
+        rowChanged(transfer);
 }

@@ -74,6 +74,9 @@ TransfersBar::TransfersBar(AppModel *model, QWidget *parent)
     layout->addWidget(m_count);
     layout->addWidget(m_showAll);
 
+    m_progressTimer.setSingleShot(true);
+    m_progressTimer.setInterval(kProgressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &TransfersBar::updateTransfer);
     connect(m_showAll, &QPushButton::clicked, this, &TransfersBar::showAllRequested);
     connect(model->transfers(), &TransferManager::activeTransfersChanged, this,
             &TransfersBar::followFirstActive);
@@ -96,7 +99,10 @@ void TransfersBar::followFirstActive()
     if (first) {
         for (auto signal : {&Transfer::transferredBytesChanged, &Transfer::totalBytesChanged,
                             &Transfer::speedChanged})
-            connect(first, signal, this, &TransfersBar::updateTransfer);
+            connect(first, signal, this, [this] {
+                if (!m_progressTimer.isActive())
+                    m_progressTimer.start();
+            });
         m_icon->setPixmap(symbolPixmap(TransferTexts::kindSymbol(*first),
                                        TransferTexts::kindColor(*first), devicePixelRatioF()));
         m_name->setText(first->name());
@@ -106,6 +112,7 @@ void TransfersBar::followFirstActive()
 
 void TransfersBar::updateTransfer()
 {
+    m_progressTimer.stop();
     if (!m_shown) {
         m_name->clear();
         m_progressText->clear();

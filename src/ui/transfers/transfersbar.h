@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 class AppModel;
 class QLabel;
@@ -11,11 +14,15 @@ class Transfer;
 
 // The strip under the main window's detail column while transfers are active: the earliest
 // active transfer with its progress, the number of active transfers when there are two or more,
-// and "Show All". It follows only the queue's active count and that one transfer. GUI thread.
+// and "Show All". It follows only the queue's active count and that one transfer, whose progress
+// it shows at most every kProgressInterval (a label's new text lays out the main window).
+// GUI thread.
 class TransfersBar : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kProgressInterval{100};
+
     explicit TransfersBar(AppModel *model, QWidget *parent = nullptr);
 
     QLabel *iconLabel() const { return m_icon; }
@@ -41,4 +48,5 @@ private:
     QLabel *m_progressText;
     QLabel *m_count;
     QPushButton *m_showAll;
+    QTimer m_progressTimer;
 };

@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void statusTexts();
     void withoutTransfersThePlaceholderShowsAndNothingIsEnabled();
     void rowsShowEveryStateNewestFirstAndCancelClearAndCancelAllWork();
+    void progressIsGatheredButAStateChangeShowsAtOnce();
     void theBarShowsTheEarliestActiveTransferAndCountsFromTwo();
     void theBarShowsWhileTransfersAreActiveAndShowAllOpensTheWindow();
 
@@ -233,6 +235,22 @@ void TstTransfersView::rowsShowEveryStateNewestFirstAndCancelClearAndCancelAllWo
              QStringLiteral("kept.txt"));
 }
 
+void TstTransfersView::progressIsGatheredButAStateChangeShowsAtOnce()
+{
+    TransferListModel rows(m_model->transfers());
+    const auto running = enqueueHeld(QStringLiteral("big.iso"));
+    QTRY_COMPARE(running->state(), TransferState::running());
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    for (qint64 done = 1; done <= 500; ++done)
+        running->updateProgress(done * 1000, 0);
+    QCOMPARE(changed.size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 300);
+    QCOMPARE(changed.first().first().value<QModelIndex>().row(), 0);
+
+    running->cancel();
+    QCOMPARE(changed.size(), 2);
+}
+
 void TstTransfersView::theBarShowsTheEarliestActiveTransferAndCountsFromTwo()
 {
     TransfersBar bar(m_model.get());
@@ -241,7 +259,8 @@ void TstTransfersView::theBarShowsTheEarliestActiveTransferAndCountsFromTwo()
     const auto first = enqueueHeld(QStringLiteral("first.bin"), 2'500'000);
     QTRY_COMPARE(first->transferredBytes(), 2'500'000);
     QCOMPARE(bar.nameLabel()->text(), QStringLiteral("first.bin"));
-    QCOMPARE(bar.progressLabel()->text(), QStringLiteral("2.5 MB of 5 MB"));
+    // Progress shows within a tenth of a second.
+    QTRY_COMPARE_WITH_TIMEOUT(bar.progressLabel()->text(), QStringLiteral("2.5 MB of 5 MB"), 300);
     QCOMPARE(bar.progressBar()->value(), 500);
     QVERIFY(bar.countLabel()->isHidden());
 
