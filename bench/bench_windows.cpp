@@ -2,13 +2,16 @@
 // 1. The transfers window and bar with 10,000 finished transfers and 4 running ones, each
 //    reporting progress 1000 times a second for 5 s: the GUI thread's busy share and the list's
 //    repaints per second.
-// 2. Enqueueing 10,000 transfers with the window and bar alive: the time per transfer at each
+// 2. Enqueueing 10,000 transfers with the main and transfers windows open: the time per transfer at
+// each
 //    thousand, and the GUI thread's busy share while they all wait.
 // 3. Help search over the twelve articles: the time per keystroke, typing a query letter by
 //    letter into the help window's search field.
 // Run under the offscreen platform (QT_QPA_PLATFORM=offscreen) or Xvfb.
 
 #include "core/transfers/transfermanager.h"
+#include "ui/app/cairnboxapp.h"
+#include "ui/app/windowrouter.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/helpsearch.h"
@@ -142,14 +145,12 @@ void transfersWindowUnderProgress(AppModel &model, QTextStream &out)
     queue->clearFinished();
 }
 
-void enqueueTenThousand(AppModel &model, QTextStream &out)
+void enqueueTenThousand(QTextStream &out)
 {
-    TransferManager *queue = model.transfers();
-    TransfersView view(&model);
-    view.resize(480, 320);
-    view.show();
-    TransfersBar bar(&model);
-    bar.show();
+    CairnboxApp app;
+    app.show();
+    app.windows()->open(QString::fromLatin1(WindowRouter::kTransfers));
+    TransferManager *queue = app.model()->transfers();
     QCoreApplication::processEvents();
 
     // Nothing may run, so every transfer waits.
@@ -157,7 +158,7 @@ void enqueueTenThousand(AppModel &model, QTextStream &out)
     QElapsedTimer clock;
     clock.start();
     qint64 lastThousand = 0;
-    out << "Enqueueing 10,000 transfers with the window and bar alive:\n";
+    out << "Enqueueing 10,000 transfers with the main and transfers windows open:\n";
     for (int i = 1; i <= 10000; ++i) {
         queue->enqueue(Transfer::Kind::Upload, QStringLiteral("file-%1.txt").arg(i),
                        QStringLiteral("bucket/folder/file-%1.txt").arg(i), 1000,
@@ -175,8 +176,6 @@ void enqueueTenThousand(AppModel &model, QTextStream &out)
     out << "  GUI busy while queued " << QString::number(busyShare(2s), 'f', 2) << " %\n";
     out.flush();
     queue->cancelAll();
-    queue->clearFinished();
-    queue->setMaxConcurrent(4);
 }
 
 void helpSearchPerKeystroke(AppModel &model, QTextStream &out)
@@ -227,7 +226,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     AppModel model;
     transfersWindowUnderProgress(model, out);
-    enqueueTenThousand(model, out);
+    enqueueTenThousand(out);
     helpSearchPerKeystroke(model, out);
     return 0;
 }
