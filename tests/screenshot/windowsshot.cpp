@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -80,6 +81,11 @@ void fillQueue(TransferManager *queue)
 bool save(QWidget *window, const QString &path)
 {
     window->raise();
+    // Layouts and repaints the preparation asked for come first.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return window->grab().save(path);
 }
 

@@ -26,7 +26,7 @@ QLabel *centredLabel(const QString &text, qreal scale)
     return label;
 }
 
-QWidget *feature(const QString &themeName, const QString &text)
+QWidget *feature(const QString &symbol, const QString &text)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -35,10 +35,7 @@ QWidget *feature(const QString &themeName, const QString &text)
     auto *icon = new QLabel;
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
-    QIcon symbol = QIcon::fromTheme(themeName);
-    if (symbol.isNull())
-        symbol = symbolIcon(QStringLiteral("circle"), row->palette().color(QPalette::Highlight));
-    icon->setPixmap(symbol.pixmap(16, 16));
+    icon->setPixmap(symbolIcon(symbol, row->palette().color(QPalette::Highlight)).pixmap(16, 16));
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(icon);
@@ -76,14 +73,14 @@ AboutView::AboutView(AppModel *model, Windows *windows, UrlOpener *urls, QWidget
 
     auto *features = new QVBoxLayout;
     features->setSpacing(6);
-    features->addWidget(feature(QStringLiteral("channel-secure-symbolic"),
-                                QStringLiteral("Keys stay in your system keyring")));
     features->addWidget(
-        feature(QStringLiteral("network-transmit-receive-symbolic"),
+        feature(QStringLiteral("lock.shield"), QStringLiteral("Keys stay in your system keyring")));
+    features->addWidget(
+        feature(QStringLiteral("arrow.left.arrow.right"),
                 QStringLiteral("Talks directly to Cloudflare \u2014 no middleman")));
-    features->addWidget(feature(QStringLiteral("view-conceal-symbolic"),
-                                QStringLiteral("No analytics or tracking")));
-    features->addWidget(feature(QStringLiteral("package-x-generic-symbolic"),
+    features->addWidget(
+        feature(QStringLiteral("eye.slash"), QStringLiteral("No analytics or tracking")));
+    features->addWidget(feature(QStringLiteral("shippingbox"),
                                 QStringLiteral("Built on Qt, libcurl and libsecret")));
     auto *featureBox = new QHBoxLayout;
     featureBox->addStretch();

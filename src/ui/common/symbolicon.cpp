@@ -1,5 +1,7 @@
 #include "ui/common/symbolicon.h"
 
+#include "ui/common/moresymbols.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -112,7 +114,7 @@ private:
             p.setPen(mark);
             p.drawLine(QPointF(12, 8.5), QPointF(12, 13.5));
             p.drawPoint(QPointF(12, 17.2));
-        } else {
+        } else if (!drawMoreSymbol(p, m_symbol, color)) {
             p.drawEllipse(QPointF(12, 12), 9, 9);
         }
     }

@@ -3,7 +3,6 @@
 #include "ui/common/symbolicon.h"
 #include "ui/common/urlopener.h"
 #include "ui/help/helpmarkdown.h"
-#include "ui/help/helptopicicon.h"
 #include "ui/model/helparticles.h"
 #include "ui/model/helpsearch.h"
 
@@ -169,7 +168,7 @@ void HelpArticleView::addImages()
     for (HelpTopic topic : allHelpTopics()) {
         document()->addResource(QTextDocument::ImageResource,
                                 QUrl(QStringLiteral("topic:") + rawValue(topic)),
-                                iconImage(helpTopicIcon(topic, fill), 28, ratio));
+                                iconImage(symbolIcon(symbol(topic), fill), 28, ratio));
     }
 }
 

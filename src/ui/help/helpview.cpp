@@ -1,7 +1,7 @@
 #include "ui/help/helpview.h"
 
+#include "ui/common/symbolicon.h"
 #include "ui/help/helparticleview.h"
-#include "ui/help/helptopicicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/helpsearch.h"
 
@@ -80,7 +80,6 @@ void HelpView::rebuildList()
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     const QList<HelpTopic> topics = HelpSearch::filteredTopics(m_search->text());
-    const QColor tint = palette().color(QPalette::Highlight);
     for (HelpSection helpSection : allHelpSections()) {
         QTreeWidgetItem *header = nullptr;
         for (HelpTopic topic : topics) {
@@ -95,7 +94,7 @@ void HelpView::rebuildList()
                 header->setForeground(0, palette().brush(QPalette::PlaceholderText));
             }
             auto *row = new QTreeWidgetItem(header, {title(topic)});
-            row->setIcon(0, helpTopicIcon(topic, tint));
+            row->setIcon(0, symbolIcon(symbol(topic)));
             row->setData(0, kTopicRole, int(topic));
         }
         if (header)

@@ -2,6 +2,7 @@
 
 #include "core/accounts/accountstore.h"
 #include "ui/common/dialogpresenter.h"
+#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/settings/accountlistmodel.h"
 
@@ -17,14 +18,10 @@ namespace {
 
 constexpr int kListMinimumHeight = 160;
 
-QToolButton *symbolButton(const QString &themeName, const QString &fallback, const QString &toolTip)
+QToolButton *symbolButton(const QString &symbol, const QString &toolTip)
 {
     auto *button = new QToolButton;
-    const QIcon icon = QIcon::fromTheme(themeName);
-    if (icon.isNull())
-        button->setText(fallback);
-    else
-        button->setIcon(icon);
+    button->setIcon(symbolIcon(symbol));
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
     return button;
@@ -36,12 +33,9 @@ AccountsPane::AccountsPane(AppModel *model, std::shared_ptr<DialogPresenter> dia
                            QWidget *parent)
     : QWidget(parent), m_model(model), m_dialogs(std::move(dialogs)),
       m_rows(new AccountListModel(model->accounts(), this)), m_list(new QListView),
-      m_add(symbolButton(QStringLiteral("list-add-symbolic"), QStringLiteral("+"),
-                         QStringLiteral("Add Account"))),
-      m_edit(symbolButton(QStringLiteral("document-edit-symbolic"), QStringLiteral("\u270E"),
-                          QStringLiteral("Edit Account"))),
-      m_remove(symbolButton(QStringLiteral("list-remove-symbolic"), QStringLiteral("\u2212"),
-                            QStringLiteral("Remove Account")))
+      m_add(symbolButton(QStringLiteral("plus"), QStringLiteral("Add Account"))),
+      m_edit(symbolButton(QStringLiteral("pencil"), QStringLiteral("Edit Account"))),
+      m_remove(symbolButton(QStringLiteral("minus"), QStringLiteral("Remove Account")))
 {
     auto *caption = new QLabel(
         QStringLiteral("Cloudflare R2 accounts. Secret keys are stored in the system keyring."));

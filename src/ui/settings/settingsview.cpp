@@ -1,5 +1,6 @@
 #include "ui/settings/settingsview.h"
 
+#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/settings/accountspane.h"
 #include "ui/settings/generalpane.h"
@@ -11,25 +12,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QIcon tabIcon(const QString &themeName)
-{
-    return QIcon::fromTheme(themeName);
-}
-
-} // namespace
-
 SettingsView::SettingsView(AppModel *model, ShellServices services, SheetFactory makeSheet,
                            QWidget *parent)
     : QWidget(parent), m_model(model), m_makeSheet(std::move(makeSheet)), m_tabs(new QTabWidget),
       m_accounts(new AccountsPane(model, services.dialogs)),
       m_general(new GeneralPane(model, services.panels))
 {
-    m_tabs->addTab(m_accounts, tabIcon(QStringLiteral("avatar-default-symbolic")),
+    m_tabs->addTab(m_accounts, symbolIcon(QStringLiteral("person.crop.circle")),
                    QStringLiteral("Accounts"));
-    m_tabs->addTab(m_general, tabIcon(QStringLiteral("preferences-system-symbolic")),
-                   QStringLiteral("General"));
+    m_tabs->addTab(m_general, symbolIcon(QStringLiteral("gearshape")), QStringLiteral("General"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
