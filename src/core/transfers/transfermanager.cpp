@@ -1,7 +1,6 @@
 #include "core/transfers/transfermanager.h"
 
 #include "core/async/runonpool.h"
-#include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
 #include "core/transfers/progressrelay.h"
@@ -21,12 +20,7 @@ bool isCancellation(const std::exception_ptr &error)
 
 } // namespace
 
-TransferManager::TransferManager(QObject *parent) : TransferManager(kAdmissionPollInterval, parent)
-{}
-
-TransferManager::TransferManager(std::chrono::milliseconds pollInterval, QObject *parent)
-    : QObject(parent), m_pollInterval(pollInterval)
-{}
+TransferManager::TransferManager(QObject *parent) : QObject(parent) {}
 
 TransferManager::~TransferManager() = default;
 
@@ -35,38 +29,64 @@ std::shared_ptr<Transfer> TransferManager::enqueue(Transfer::Kind kind, const QS
                                                    Operation operation)
 {
     auto transfer = std::make_shared<Transfer>(kind, name, detail, totalBytes);
+    const quint64 sequence = m_nextSequence++;
+    connect(transfer.get(), &Transfer::stateChanged, this,
+            [this, sequence] { transferStateChanged(sequence); });
     m_transfers.append(transfer);
+    m_active.emplace(sequence, transfer);
+    m_waiting.push_back({transfer, std::move(operation)});
+    Q_EMIT transferAdded(transfer);
     Q_EMIT transfersChanged();
-    // The task starts once enqueue has returned.
-    QMetaObject::invokeMethod(
-        this,
-        [manager = QPointer(this), transfer, operation = std::move(operation)]() mutable {
-            run(manager, std::move(transfer), std::move(operation));
-        },
-        Qt::QueuedConnection);
+    Q_EMIT activeTransfersChanged();
+    // The transfer starts once enqueue has returned.
+    scheduleAdmission();
     return transfer;
+}
+
+void TransferManager::scheduleAdmission()
+{
+    if (m_admissionScheduled)
+        return;
+    m_admissionScheduled = true;
+    QMetaObject::invokeMethod(this, &TransferManager::admitWaiting, Qt::QueuedConnection);
+}
+
+void TransferManager::admitWaiting()
+{
+    m_admissionScheduled = false;
+    while (!m_waiting.empty()) {
+        // Taken out of the line before anything signals: a listener may enqueue or cancel.
+        if (m_waiting.front().transfer->isCancelRequested() ||
+            m_waiting.front().transfer->state() != Transfer::State::queued()) {
+            const std::shared_ptr<Transfer> dropped = std::move(m_waiting.front().transfer);
+            m_waiting.pop_front();
+            if (dropped->state() == Transfer::State::queued())
+                dropped->setState(Transfer::State::cancelled());
+            continue;
+        }
+        if (m_runningCount >= m_maxConcurrent)
+            return;
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        // The count and the state change together, so no other transfer takes this slot.
+        setRunningCount(m_runningCount + 1);
+        next.transfer->setState(Transfer::State::running());
+        run(QPointer(this), std::move(next.transfer), std::move(next.operation));
+    }
+}
+
+void TransferManager::transferStateChanged(quint64 sequence)
+{
+    const auto active = m_active.find(sequence);
+    if (active == m_active.end() || !active->second->state().isFinished())
+        return;
+    m_active.erase(active);
+    Q_EMIT activeTransfersChanged();
 }
 
 QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
                                    std::shared_ptr<Transfer> transfer, Operation operation)
 {
-    // Admission: the check and the increment below run without a suspension point between
-    // them, so two waiting transfers never take the same slot.
-    while (true) {
-        if (!manager)
-            co_return; // the queue is gone; the transfer stays queued
-        if (manager->m_runningCount < manager->m_maxConcurrent || transfer->isCancelRequested())
-            break;
-        co_await preciseSleep(manager->m_pollInterval);
-    }
-    if (transfer->isCancelRequested() || transfer->state() != Transfer::State::queued()) {
-        if (transfer->state() == Transfer::State::queued())
-            transfer->setState(Transfer::State::cancelled());
-        co_return;
-    }
-    manager->setRunningCount(manager->m_runningCount + 1);
-    transfer->setState(Transfer::State::running());
-
     ProgressRelay relay([weak = std::weak_ptr<Transfer>(transfer)](qint64 done, qint64 total) {
         if (const auto target = weak.lock())
             target->updateProgress(done, total);
@@ -101,23 +121,36 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
             // The hook's own failure must not keep the slot taken.
         }
     }
-    if (manager)
-        manager->setRunningCount(manager->m_runningCount - 1);
+    if (!manager)
+        co_return;
+    manager->setRunningCount(manager->m_runningCount - 1);
+    manager->scheduleAdmission();
 }
 
 QList<std::shared_ptr<Transfer>> TransferManager::activeTransfers() const
 {
     QList<std::shared_ptr<Transfer>> active;
-    for (const auto &transfer : m_transfers) {
-        if (transfer->state().isActive())
-            active.append(transfer);
-    }
+    active.reserve(qsizetype(m_active.size()));
+    for (const auto &entry : m_active)
+        active.append(entry.second);
     return active;
+}
+
+std::shared_ptr<Transfer> TransferManager::firstActiveTransfer() const
+{
+    return m_active.empty() ? nullptr : m_active.begin()->second;
 }
 
 void TransferManager::clearFinished()
 {
-    m_transfers.removeIf([](const auto &transfer) { return transfer->state().isFinished(); });
+    const auto removed = m_transfers.removeIf([this](const auto &transfer) {
+        if (!transfer->state().isFinished())
+            return false;
+        transfer->disconnect(this);
+        return true;
+    });
+    if (removed > 0)
+        Q_EMIT finishedCleared();
     Q_EMIT transfersChanged();
 }
 
@@ -133,7 +166,10 @@ void TransferManager::cancelAll()
 
 void TransferManager::setMaxConcurrent(int limit)
 {
+    const bool raised = limit > m_maxConcurrent;
     assignObserved(this, m_maxConcurrent, limit, &TransferManager::maxConcurrentChanged);
+    if (raised)
+        scheduleAdmission();
 }
 
 void TransferManager::setOnTransferCompleted(CompletionHook hook)

@@ -10,15 +10,18 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stop_token>
 
-// The application's one queue of uploads and downloads. Each transfer runs in a GUI-thread task
-// of its own that waits for a free slot (re-checking every poll interval, so a freed slot goes
-// to whichever waiting transfer checks first), then runs the operation on the I/O pool. Progress
-// reports come back to the GUI thread with at most one report per transfer on its way (they are
-// cumulative, so none is lost). Lives on the GUI thread.
+// The application's one queue of uploads and downloads. Waiting transfers wait in one line in
+// the order they were enqueued; whenever a slot frees or the limit rises, the next ones in line
+// are admitted (no transfer polls, so thousands can wait at no cost). An admitted transfer runs in
+// a GUI-thread task of its own whose operation works on the I/O pool. Progress reports come back
+// to the GUI thread with at most one report per transfer on its way (they are cumulative, so none
+// is lost). Lives on the GUI thread.
 class TransferManager : public QObject
 {
     Q_OBJECT
@@ -34,12 +37,9 @@ public:
     // Called on the GUI thread for each transfer that completed without error.
     using CompletionHook = std::function<void(const std::shared_ptr<Transfer> &transfer)>;
 
-    static constexpr std::chrono::milliseconds kAdmissionPollInterval{200};
     static constexpr int kDefaultMaxConcurrent = 4;
 
     explicit TransferManager(QObject *parent = nullptr);
-    // Tests: a shorter admission poll interval.
-    explicit TransferManager(std::chrono::milliseconds pollInterval, QObject *parent = nullptr);
     ~TransferManager() override;
 
     // Appends a queued transfer; its task starts after this returns.
@@ -50,6 +50,10 @@ public:
     const QList<std::shared_ptr<Transfer>> &transfers() const { return m_transfers; }
     // Queued and running transfers, in list order.
     QList<std::shared_ptr<Transfer>> activeTransfers() const;
+    // How many transfers are queued or running, and the earliest-enqueued of them (null when
+    // none is); both without walking the list.
+    int activeCount() const { return int(m_active.size()); }
+    std::shared_ptr<Transfer> firstActiveTransfer() const;
     // Removes every finished transfer (one transfersChanged, also when none was removed).
     void clearFinished();
     // Cancels every queued and running transfer.
@@ -64,18 +68,39 @@ public:
     void setOnTransferCompleted(CompletionHook hook);
 
 Q_SIGNALS:
+    // Any change of the list (also sent with each of the two signals below).
     void transfersChanged();
+    // `transfer` was appended at the end of the list.
+    void transferAdded(const std::shared_ptr<Transfer> &transfer);
+    // clearFinished() removed every finished transfer.
+    void finishedCleared();
+    // activeCount() or firstActiveTransfer() changed.
+    void activeTransfersChanged();
     void maxConcurrentChanged();
     void runningCountChanged();
 
 private:
-    // The transfer's task. It holds the manager only weakly until it first runs.
+    struct Waiting
+    {
+        std::shared_ptr<Transfer> transfer;
+        Operation operation;
+    };
+
+    // The admitted transfer's task; the manager may be gone by the time the operation ends.
     static QCoro::Task<> run(QPointer<TransferManager> manager, std::shared_ptr<Transfer> transfer,
                              Operation operation);
+    // Admits waiting transfers in line order while slots are free, once the event loop is back.
+    void scheduleAdmission();
+    void admitWaiting();
+    void transferStateChanged(quint64 sequence);
     void setRunningCount(int count);
 
-    std::chrono::milliseconds m_pollInterval;
     QList<std::shared_ptr<Transfer>> m_transfers;
+    std::deque<Waiting> m_waiting;
+    // Queued and running transfers by the order they were enqueued.
+    std::map<quint64, std::shared_ptr<Transfer>> m_active;
+    quint64 m_nextSequence = 0;
+    bool m_admissionScheduled = false;
     int m_maxConcurrent = kDefaultMaxConcurrent;
     int m_runningCount = 0;
     CompletionHook m_onTransferCompleted;

@@ -7,7 +7,9 @@
 #include "ui/common/urlopener.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
+#include "ui/onboarding/connectaccountsheet.h"
 #include "ui/settings/settingsview.h"
+#include "ui/transfers/transfersbar.h"
 #include "ui/transfers/transfersview.h"
 
 #include <QMainWindow>
@@ -42,6 +44,8 @@ CairnboxApp::CairnboxApp(ShellServices services)
     m_commands =
         std::make_unique<AppCommands>(m_model.get(), m_windows.get(), m_services.urls.get());
     m_commands->install(m_mainWindow->menuBar());
+    connect(m_contentView->transfersBar(), &TransfersBar::showAllRequested, m_windows.get(),
+            [this] { m_windows->open(QString::fromLatin1(WindowRouter::kTransfers)); });
 }
 
 CairnboxApp::~CairnboxApp() = default;
@@ -49,18 +53,31 @@ CairnboxApp::~CairnboxApp() = default;
 void CairnboxApp::addWindows()
 {
     AppModel *model = m_model.get();
+    // The windows hold no share of the router that holds them.
+    ShellServices services = m_services;
+    services.windows.reset();
+    Windows *windows = m_services.windows.get();
     m_windows->add(QString::fromLatin1(WindowRouter::kTransfers),
                    {QStringLiteral("Transfers"), [model] { return new TransfersView(model); },
                     QSize(420, 240), QSize(480, 320), std::nullopt});
     m_windows->add(QString::fromLatin1(WindowRouter::kHelp),
-                   {QStringLiteral("Cairnbox Help"), [model] { return new HelpView(model); },
+                   {QStringLiteral("Cairnbox Help"),
+                    [model, services] { return new HelpView(model, services.urls.get()); },
                     QSize(640, 420), QSize(860, 600), std::nullopt});
-    m_windows->add(QString::fromLatin1(WindowRouter::kAbout),
-                   {QStringLiteral("About Cairnbox"), [model] { return new AboutView(model); },
-                    QSize(), QSize(), QSize(380, 520)});
-    m_windows->add(QString::fromLatin1(WindowRouter::kSettings),
-                   {QStringLiteral("Cairnbox Settings"),
-                    [model] { return new SettingsView(model); }, QSize(), QSize(), std::nullopt});
+    m_windows->add(
+        QString::fromLatin1(WindowRouter::kAbout),
+        {QStringLiteral("About Cairnbox"),
+         [model, windows, services] { return new AboutView(model, windows, services.urls.get()); },
+         QSize(), QSize(), QSize(380, 520)});
+    // The settings window shows only the connect-account sheet its accounts pane asks for.
+    const auto makeSheet = [](const AppSheet &sheet, QWidget *parent) -> QDialog * {
+        return new ConnectAccountSheet(sheet.account(), parent);
+    };
+    m_windows->add(
+        QString::fromLatin1(WindowRouter::kSettings),
+        {QStringLiteral("Cairnbox Settings"),
+         [model, services, makeSheet] { return new SettingsView(model, services, makeSheet); },
+         QSize(), QSize(), std::nullopt});
 }
 
 void CairnboxApp::show()

@@ -55,7 +55,7 @@ ContentView::ContentView(AppModel *model, std::shared_ptr<DialogPresenter> dialo
     connect(model->browser(), &BrowserModel::bucketChanged, this, &ContentView::updateDetail);
     connect(model->accounts(), &AccountStore::accountsChanged, this, &ContentView::updateDetail);
     connect(model, &AppModel::bucketsByAccountChanged, this, &ContentView::updateDetail);
-    connect(model->transfers(), &TransferManager::transfersChanged, this,
+    connect(model->transfers(), &TransferManager::activeTransfersChanged, this,
             &ContentView::updateTransfersBar);
     connect(model, &AppModel::sheetChanged, this, &ContentView::updateSheet);
     connect(model, &AppModel::confirmDeleteBucketChanged, this, &ContentView::updateConfirmation);
@@ -134,12 +134,7 @@ void ContentView::updateDetail()
 
 void ContentView::updateTransfersBar()
 {
-    bool active = false;
-    for (const std::shared_ptr<Transfer> &transfer : m_model->transfers()->transfers()) {
-        connect(transfer.get(), &Transfer::stateChanged, this, &ContentView::updateTransfersBar,
-                Qt::UniqueConnection);
-        active = active || transfer->state().isActive();
-    }
+    const bool active = m_model->transfers()->activeCount() > 0;
     m_divider->setVisible(active);
     m_transfersBar->setVisible(active);
 }
@@ -166,7 +161,10 @@ QDialog *ContentView::makeSheet()
 
 void ContentView::updateSheet()
 {
-    const QString id = m_model->sheet() ? m_model->sheet()->id() : QString();
+    // A sheet the settings window asked for is that window's to show.
+    const std::optional<AppSheet> &asked = m_model->sheet();
+    const bool ours = asked && asked->origin() == AppSheet::Origin::MainWindow;
+    const QString id = ours ? asked->id() : QString();
     if (m_sheet && id == m_sheetID)
         return;
     if (m_sheet) {
@@ -177,7 +175,7 @@ void ContentView::updateSheet()
         old->deleteLater();
     }
     m_sheetID = id;
-    if (!m_model->sheet())
+    if (!ours)
         return;
     m_sheet = makeSheet();
     m_sheet->setWindowModality(Qt::WindowModal);

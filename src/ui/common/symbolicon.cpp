@@ -1,5 +1,7 @@
 #include "ui/common/symbolicon.h"
 
+#include "ui/common/moresymbols.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -30,16 +32,25 @@ constexpr Symbol kSymbols[] = {
     {"pencil", nullptr, true},
     {"questionmark.circle", "help-browser", false},
     {"info.circle", "help-about", false},
-    {"gearshape", "preferences-system", false},
-    {"arrow.up.arrow.down", "network-transmit-receive", false},
-    {"star", "starred", false},
-    {"key", "dialog-password", false},
-    {"key.horizontal", "dialog-password", false},
-    {"globe.europe.africa", "web-browser", false},
-    {"link", "insert-link", false},
-    {"command", "input-keyboard", false},
-    {"lock.shield", "security-high", false},
-    {"wrench.and.screwdriver", "applications-engineering", false},
+    {"gearshape", "preferences-system", true},
+    {"arrow.up.arrow.down", "network-transmit-receive", true},
+    {"star", "starred", true},
+    {"key", "dialog-password", true},
+    {"key.horizontal", "dialog-password", true},
+    {"globe.europe.africa", "web-browser", true},
+    {"link", "insert-link", true},
+    {"command", "input-keyboard", true},
+    {"lock.shield", "security-high", true},
+    {"wrench.and.screwdriver", "applications-engineering", true},
+    {"arrow.left.arrow.right", nullptr, true},
+    {"arrow.up.arrow.down.circle", nullptr, true},
+    {"arrow.up.right.square", nullptr, true},
+    {"chevron.right", nullptr, true},
+    {"eye.slash", nullptr, true},
+    {"info.circle.fill", nullptr, true},
+    {"minus", nullptr, true},
+    {"person.crop.circle", nullptr, true},
+    {"shippingbox", nullptr, true},
 };
 
 const Symbol *findSymbol(const QString &name)
@@ -138,21 +149,8 @@ private:
             p.setPen(mark);
             p.drawLine(QPointF(12, 8.5), QPointF(12, 13.5));
             p.drawPoint(QPointF(12, 17.2));
-        } else if (m_symbol == QLatin1String("pencil")) {
-            QPainterPath pencil;
-            pencil.moveTo(4, 20);
-            pencil.lineTo(5, 15.5);
-            pencil.lineTo(15.5, 5);
-            pencil.lineTo(19, 8.5);
-            pencil.lineTo(8.5, 19);
-            pencil.closeSubpath();
-            p.drawPath(pencil);
-            p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
-        } else if (m_symbol == QLatin1String("number")) {
-            p.drawLine(QPointF(10, 4), QPointF(8, 20));
-            p.drawLine(QPointF(16, 4), QPointF(14, 20));
-            p.drawLine(QPointF(4.5, 9), QPointF(20, 9));
-            p.drawLine(QPointF(4, 15), QPointF(19.5, 15));
+        } else {
+            drawMoreSymbol(p, m_symbol, color);
         }
     }
 

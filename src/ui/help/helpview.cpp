@@ -1,21 +1,142 @@
 #include "ui/help/helpview.h"
 
+#include "ui/common/symbolicon.h"
+#include "ui/help/helparticleview.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/helpsearch.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
-QString shownTitle(const AppModel *model)
-{
-    // No topic shows the first article.
-    return title(model->helpTopic().value_or(HelpTopic::GettingStarted));
-}
+constexpr int kTopicRole = Qt::UserRole;
+constexpr int kSidebarMinimumWidth = 200;
+constexpr int kSidebarIdealWidth = 230;
+constexpr int kSidebarMaximumWidth = 300;
 
 } // namespace
 
-HelpView::HelpView(AppModel *model, QWidget *parent)
-    : PlaceholderView(QStringLiteral("questionmark.circle"), shownTitle(model),
-                      QStringLiteral("The help articles are not built yet."), {}, parent)
+HelpView::HelpView(AppModel *model, UrlOpener *urls, QWidget *parent)
+    : QWidget(parent), m_model(model), m_search(new QLineEdit), m_list(new QTreeWidget),
+      m_article(new HelpArticleView(urls))
 {
-    connect(model, &AppModel::helpTopicChanged, this,
-            [this, model] { setTitle(shownTitle(model)); });
+    m_search->setPlaceholderText(QStringLiteral("Search Help"));
+    m_search->setClearButtonEnabled(true);
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setIndentation(8);
+
+    auto *sidebar = new QWidget;
+    sidebar->setMinimumWidth(kSidebarMinimumWidth);
+    sidebar->setMaximumWidth(kSidebarMaximumWidth);
+    auto *sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(8, 8, 0, 0);
+    sidebarLayout->addWidget(m_search);
+    sidebarLayout->addWidget(m_list, 1);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(sidebar);
+    splitter->addWidget(m_article);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kSidebarIdealWidth, 10 * kSidebarIdealWidth});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(m_search, &QLineEdit::textChanged, this, &HelpView::rebuildList);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &HelpView::listSelectionChanged);
+    connect(m_article, &HelpArticleView::nextRequested, model,
+            [model](HelpTopic topic) { model->setHelpTopic(topic); });
+    connect(model, &AppModel::helpTopicChanged, this, &HelpView::showTopic);
+    rebuildList();
+    showTopic();
+}
+
+QTreeWidgetItem *HelpView::item(HelpTopic topic) const
+{
+    for (int s = 0; s < m_list->topLevelItemCount(); ++s) {
+        QTreeWidgetItem *section = m_list->topLevelItem(s);
+        for (int t = 0; t < section->childCount(); ++t) {
+            if (section->child(t)->data(0, kTopicRole).toInt() == int(topic))
+                return section->child(t);
+        }
+    }
+    return nullptr;
+}
+
+void HelpView::rebuildList()
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    const QList<HelpTopic> topics = HelpSearch::filteredTopics(m_search->text());
+    for (HelpSection helpSection : allHelpSections()) {
+        QTreeWidgetItem *header = nullptr;
+        for (HelpTopic topic : topics) {
+            if (section(topic) != helpSection)
+                continue;
+            if (!header) {
+                header = new QTreeWidgetItem(m_list, {rawValue(helpSection)});
+                header->setFlags(Qt::ItemIsEnabled);
+                QFont bold = header->font(0);
+                bold.setBold(true);
+                header->setFont(0, bold);
+                header->setForeground(0, palette().brush(QPalette::PlaceholderText));
+            }
+            auto *row = new QTreeWidgetItem(header, {title(topic)});
+            row->setIcon(0, symbolIcon(symbol(topic)));
+            row->setData(0, kTopicRole, int(topic));
+        }
+        if (header)
+            header->setExpanded(true);
+    }
+    if (const std::optional<HelpTopic> topic = m_model->helpTopic()) {
+        if (QTreeWidgetItem *shown = item(*topic))
+            shown->setSelected(true);
+    }
+}
+
+void HelpView::showTopic()
+{
+    const std::optional<HelpTopic> topic = m_model->helpTopic();
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->clearSelection();
+        if (topic) {
+            if (QTreeWidgetItem *shown = item(*topic)) {
+                shown->setSelected(true);
+                m_list->setCurrentItem(shown);
+                m_list->scrollToItem(shown);
+            }
+        }
+    }
+    m_article->show(topic.value_or(HelpTopic::GettingStarted));
+}
+
+void HelpView::listSelectionChanged()
+{
+    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty()) {
+        const QTreeWidgetItem *current = m_list->currentItem();
+        if (current && !current->data(0, kTopicRole).isValid()) {
+            // A click on a section header is no choice: the topic's row stays selected.
+            showTopic();
+            return;
+        }
+        // A selection the user cleared; a search that hid the row keeps the topic.
+        if (m_model->helpTopic() && item(*m_model->helpTopic()))
+            m_model->setHelpTopic(std::nullopt);
+        return;
+    }
+    m_model->setHelpTopic(HelpTopic(selected.first()->data(0, kTopicRole).toInt()));
 }

@@ -1,14 +1,41 @@
 #pragma once
 
-#include "ui/common/placeholderview.h"
+#include "ui/model/helptopic.h"
+
+#include <QWidget>
+
+#include <optional>
 
 class AppModel;
+class HelpArticleView;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class UrlOpener;
 
-// The content of the "Cairnbox Help" window: the article AppModel::helpTopic names, "Getting
-// Started" when it names none. For now a placeholder showing the article's title. GUI thread.
-class HelpView : public PlaceholderView
+// The content of the "Cairnbox Help" window: beside each other a sidebar with "Search Help" over
+// the sections and their topics that match it (a section without a match is left out), and the
+// article of AppModel::helpTopic ("Getting Started" while it names none). The list's selection
+// and AppModel::helpTopic follow each other; searching never changes the topic. GUI thread.
+class HelpView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HelpView(AppModel *model, QWidget *parent = nullptr);
+    HelpView(AppModel *model, UrlOpener *urls, QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    QTreeWidget *topicList() const { return m_list; }
+    HelpArticleView *article() const { return m_article; }
+    // The list's row of a topic the search shows; null otherwise.
+    QTreeWidgetItem *item(HelpTopic topic) const;
+
+private:
+    void rebuildList();
+    void showTopic();
+    void listSelectionChanged();
+
+    AppModel *m_model;
+    QLineEdit *m_search;
+    QTreeWidget *m_list;
+    HelpArticleView *m_article;
 };

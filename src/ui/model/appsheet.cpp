@@ -38,6 +38,13 @@ AppSheet AppSheet::bucketInfo(const Account &account, const Bucket &bucket)
     return sheet;
 }
 
+AppSheet AppSheet::askedFrom(Origin origin) const
+{
+    AppSheet sheet = *this;
+    sheet.m_origin = origin;
+    return sheet;
+}
+
 AppSheet AppSheet::newFolder()
 {
     return AppSheet(Kind::NewFolder);

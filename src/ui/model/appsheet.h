@@ -8,12 +8,14 @@
 
 #include <optional>
 
-// The one sheet shown over the main window, with what it works on. Its id() is its identity:
-// the presentation replaces the sheet whenever the id changes. Plain value, any thread.
+// The one sheet on show, with what it works on and the window that asked for it, which is the
+// only window that presents it. Its id() is its identity: the presentation replaces the sheet
+// whenever the id changes. Plain value, any thread.
 class AppSheet
 {
 public:
     enum class Kind { ConnectAccount, NewBucket, RenameItem, ObjectInfo, BucketInfo, NewFolder };
+    enum class Origin { MainWindow, Settings };
 
     // Connects a new account (none) or edits `existing`.
     static AppSheet connectAccount(const std::optional<Account> &existing);
@@ -24,6 +26,10 @@ public:
     static AppSheet newFolder();
 
     Kind kind() const { return m_kind; }
+    // The main window unless the sheet was asked for with askedFrom().
+    Origin origin() const { return m_origin; }
+    // The same sheet, asked for by `origin`.
+    AppSheet askedFrom(Origin origin) const;
     // "account-<UUID>" or "account-new", "newBucket-<UUID>", "rename-<key>", "info-<key>",
     // "bucketInfo-<bucket name>", "newFolder"; UUIDs in upper case with hyphens.
     QString id() const;
@@ -41,6 +47,7 @@ private:
     explicit AppSheet(Kind kind) : m_kind(kind) {}
 
     Kind m_kind;
+    Origin m_origin = Origin::MainWindow;
     std::optional<Account> m_account;
     std::optional<BrowserItem> m_item;
     std::optional<Bucket> m_bucket;

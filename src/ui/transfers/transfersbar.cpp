@@ -1,14 +1,124 @@
 #include "ui/transfers/transfersbar.h"
 
+#include "core/transfers/transfermanager.h"
+#include "ui/model/appmodel.h"
+#include "ui/transfers/transfericon.h"
+#include "ui/transfers/transfertexts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-TransfersBar::TransfersBar(AppModel *, QWidget *parent) : QWidget(parent)
+namespace {
+
+constexpr int kIconSide = 18;
+
+QFont caption(const QFont &base)
 {
-    auto *label = new QLabel(QStringLiteral("Transfers in progress"), this);
-    label->setTextFormat(Qt::PlainText);
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.85);
+    return font;
+}
+
+QPixmap symbolPixmap(const QString &symbol, const QColor &color, qreal ratio)
+{
+    QPixmap pixmap(QSize(kIconSide, kIconSide) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintTransferSymbol(painter, QRectF(0, 0, kIconSide, kIconSide), symbol, color);
+    return pixmap;
+}
+
+} // namespace
+
+TransfersBar::TransfersBar(AppModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_icon(new QLabel), m_name(new QLabel),
+      m_progress(new QProgressBar), m_progressText(new QLabel), m_count(new QLabel),
+      m_showAll(new QPushButton(QStringLiteral("Show All")))
+{
+    // Painted like a tool bar, as the strip under the content.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    m_icon->setFixedSize(kIconSide, kIconSide);
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(caption(font()));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    m_progress->setFixedWidth(160);
+    m_progressText->setFont(caption(font()));
+    m_progressText->setTextFormat(Qt::PlainText);
+    m_progressText->setForegroundRole(QPalette::PlaceholderText);
+    m_count->setFont(caption(font()));
+    m_count->setForegroundRole(QPalette::PlaceholderText);
+    m_showAll->setAutoDefault(false);
+    m_showAll->setFont(caption(font()));
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(m_name);
+    column->addWidget(m_progress);
+
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
-    layout->addWidget(label);
+    layout->setSpacing(10);
+    layout->addWidget(m_icon);
+    layout->addLayout(column);
+    layout->addWidget(m_progressText);
     layout->addStretch();
+    layout->addWidget(m_count);
+    layout->addWidget(m_showAll);
+
+    m_progressTimer.setSingleShot(true);
+    m_progressTimer.setInterval(kProgressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &TransfersBar::updateTransfer);
+    connect(m_showAll, &QPushButton::clicked, this, &TransfersBar::showAllRequested);
+    connect(model->transfers(), &TransferManager::activeTransfersChanged, this,
+            &TransfersBar::followFirstActive);
+    followFirstActive();
+}
+
+void TransfersBar::followFirstActive()
+{
+    const TransferManager *transfers = m_model->transfers();
+    const int active = transfers->activeCount();
+    m_count->setText(QString::number(active) + QStringLiteral(" transfers"));
+    m_count->setVisible(active >= 2);
+
+    Transfer *first = transfers->firstActiveTransfer().get();
+    if (first == m_shown)
+        return;
+    if (m_shown)
+        m_shown->disconnect(this);
+    m_shown = first;
+    if (first) {
+        for (auto signal : {&Transfer::transferredBytesChanged, &Transfer::totalBytesChanged,
+                            &Transfer::speedChanged})
+            connect(first, signal, this, [this] {
+                if (!m_progressTimer.isActive())
+                    m_progressTimer.start();
+            });
+        m_icon->setPixmap(symbolPixmap(TransferTexts::kindSymbol(*first),
+                                       TransferTexts::kindColor(*first), devicePixelRatioF()));
+        m_name->setText(first->name());
+    }
+    updateTransfer();
+}
+
+void TransfersBar::updateTransfer()
+{
+    m_progressTimer.stop();
+    if (!m_shown) {
+        m_name->clear();
+        m_progressText->clear();
+        m_progress->setValue(0);
+        return;
+    }
+    m_progress->setValue(int(qBound(0.0, m_shown->fractionCompleted(), 1.0) * 1000));
+    m_progressText->setText(TransferTexts::progressText(*m_shown));
 }

@@ -1,6 +1,70 @@
 #include "ui/transfers/transfersview.h"
 
-TransfersView::TransfersView(AppModel *, QWidget *parent)
-    : PlaceholderView(QStringLiteral("arrow.up.arrow.down"), QStringLiteral("Transfers"),
-                      QStringLiteral("The transfer list is not built yet."), {}, parent)
-{}
+#include "core/transfers/transfermanager.h"
+#include "ui/common/placeholderview.h"
+#include "ui/model/appmodel.h"
+#include "ui/transfers/transferdelegate.h"
+#include "ui/transfers/transferlistmodel.h"
+
+#include <QAction>
+#include <QListView>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TransfersView::TransfersView(AppModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_clearFinished(new QAction(this)),
+      m_cancelAll(new QAction(this)), m_stack(new QStackedWidget),
+      m_placeholder(new PlaceholderView(QStringLiteral("arrow.up.arrow.down.circle"),
+                                        QStringLiteral("No Transfers"),
+                                        QStringLiteral("Uploads and downloads will appear here."))),
+      m_list(new QListView), m_rows(new TransferListModel(model->transfers(), this))
+{
+    TransferManager *transfers = model->transfers();
+    m_clearFinished->setText(QStringLiteral("Clear Finished"));
+    m_cancelAll->setText(QStringLiteral("Cancel All"));
+    connect(m_clearFinished, &QAction::triggered, transfers, &TransferManager::clearFinished);
+    connect(m_cancelAll, &QAction::triggered, transfers, &TransferManager::cancelAll);
+
+    auto *toolbar = new QToolBar;
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    toolbar->addAction(m_clearFinished);
+    toolbar->addAction(m_cancelAll);
+
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new TransferDelegate(m_rows, m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_stack->addWidget(m_placeholder);
+    m_stack->addWidget(m_list);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(m_stack, 1);
+
+    connect(transfers, &TransferManager::transfersChanged, this, &TransfersView::updateState);
+    connect(transfers, &TransferManager::activeTransfersChanged, this, &TransfersView::updateState);
+    updateState();
+}
+
+PlaceholderView *TransfersView::placeholder() const
+{
+    return m_stack->currentWidget() == m_placeholder ? m_placeholder : nullptr;
+}
+
+void TransfersView::updateState()
+{
+    const TransferManager *transfers = m_model->transfers();
+    const int all = int(transfers->transfers().size());
+    const int active = transfers->activeCount();
+    m_stack->setCurrentWidget(all == 0 ? static_cast<QWidget *>(m_placeholder) : m_list);
+    m_clearFinished->setEnabled(all > active);
+    m_cancelAll->setEnabled(active > 0);
+}

@@ -1,13 +1,38 @@
 #pragma once
 
-#include "ui/common/placeholderview.h"
+#include <QWidget>
 
 class AppModel;
+class QAction;
+class QListView;
+class QStackedWidget;
+class PlaceholderView;
+class TransferListModel;
 
-// The content of the "Transfers" window. For now a placeholder. GUI thread.
-class TransfersView : public PlaceholderView
+// The content of the "Transfers" window: every transfer, newest first, with "Clear Finished"
+// and "Cancel All" above them, or the "No Transfers" placeholder while the list is empty.
+// GUI thread.
+class TransfersView : public QWidget
 {
     Q_OBJECT
 public:
     explicit TransfersView(AppModel *model, QWidget *parent = nullptr);
+
+    QAction *clearFinishedAction() const { return m_clearFinished; }
+    QAction *cancelAllAction() const { return m_cancelAll; }
+    QListView *list() const { return m_list; }
+    TransferListModel *rows() const { return m_rows; }
+    // The placeholder on show, or null while the list is.
+    PlaceholderView *placeholder() const;
+
+private:
+    void updateState();
+
+    AppModel *m_model;
+    QAction *m_clearFinished;
+    QAction *m_cancelAll;
+    QStackedWidget *m_stack;
+    PlaceholderView *m_placeholder;
+    QListView *m_list;
+    TransferListModel *m_rows;
 };

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void progressReachesTheTransferWithOneDeliveryInFlight();
     void aReportAfterTheEndChangesNothing();
     void aQueueThatIsGoneLeavesItsTransfersQueued();
+    void waitingTransfersStartInQueueOrderOnceASlotIsFree();
+    void changeSignalsSayWhatChanged();
 
 private:
     std::shared_ptr<Gate> gate()
@@ -103,7 +105,7 @@ private:
 
 void TstTransferManager::init()
 {
-    m_manager = std::make_unique<TransferManager>(10ms);
+    m_manager = std::make_unique<TransferManager>();
 }
 
 void TstTransferManager::cleanup()
@@ -397,7 +399,70 @@ void TstTransferManager::aQueueThatIsGoneLeavesItsTransfersQueued()
     QTest::qWait(50);
     QCOMPARE(transfer->state(), TransferState::queued());
     QVERIFY(!g->started());
-    m_manager = std::make_unique<TransferManager>(10ms);
+    m_manager = std::make_unique<TransferManager>();
+}
+
+void TstTransferManager::waitingTransfersStartInQueueOrderOnceASlotIsFree()
+{
+    m_manager->setMaxConcurrent(1);
+    QList<std::shared_ptr<Gate>> gates;
+    QList<std::shared_ptr<Transfer>> transfers;
+    for (int i = 0; i < 4; ++i) {
+        gates.append(gate());
+        transfers.append(enqueueHeld(gates.last()));
+    }
+    QTRY_COMPARE(transfers.at(0)->state(), TransferState::running());
+    for (int i = 1; i < 4; ++i) {
+        gates.at(i - 1)->open();
+        // The next in line, never a later one, and at once: no waiting transfer polls.
+        QTRY_COMPARE_WITH_TIMEOUT(transfers.at(i)->state(), TransferState::running(), 150);
+        for (int later = i + 1; later < 4; ++later)
+            QCOMPARE(transfers.at(later)->state(), TransferState::queued());
+    }
+
+    // A raised limit admits the next ones in line as well, and a cancelled one is skipped.
+    const auto first = enqueueHeld(gate());
+    const auto skipped = enqueueHeld(gate());
+    const auto second = enqueueHeld(gate());
+    skipped->cancel();
+    QTest::qWait(20);
+    QCOMPARE(first->state(), TransferState::queued());
+    m_manager->setMaxConcurrent(3);
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), TransferState::running(), 150);
+    QCOMPARE(first->state(), TransferState::running());
+    QCOMPARE(skipped->state(), TransferState::cancelled());
+    QCOMPARE(m_manager->runningCount(), 3);
+}
+
+void TstTransferManager::changeSignalsSayWhatChanged()
+{
+    m_manager->setMaxConcurrent(0);
+    QSignalSpy added(m_manager.get(), &TransferManager::transferAdded);
+    QSignalSpy activeChanged(m_manager.get(), &TransferManager::activeTransfersChanged);
+    QSignalSpy cleared(m_manager.get(), &TransferManager::finishedCleared);
+    const auto a = enqueueHeld(gate());
+    const auto b = enqueueHeld(gate());
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.at(1).at(0).value<std::shared_ptr<Transfer>>(), b);
+    QCOMPARE(m_manager->activeCount(), 2);
+    QCOMPARE(m_manager->firstActiveTransfer(), a);
+
+    activeChanged.clear();
+    a->cancel();
+    QCOMPARE(activeChanged.size(), 1);
+    QCOMPARE(m_manager->activeCount(), 1);
+    QCOMPARE(m_manager->firstActiveTransfer(), b);
+    QCOMPARE(m_manager->activeTransfers(), QList<std::shared_ptr<Transfer>>{b});
+
+    m_manager->clearFinished();
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(m_manager->transfers(), QList<std::shared_ptr<Transfer>>{b});
+    // Nothing finished: nothing removed, no removal signal.
+    m_manager->clearFinished();
+    QCOMPARE(cleared.size(), 1);
+    b->cancel();
+    QCOMPARE(m_manager->activeCount(), 0);
+    QCOMPARE(m_manager->firstActiveTransfer(), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TstTransferManager)

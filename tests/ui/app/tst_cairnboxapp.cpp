@@ -7,6 +7,7 @@
 #include "ui/app/windowrouter.h"
 #include "ui/browser/browserview.h"
 #include "ui/common/placeholderview.h"
+#include "ui/help/helparticleview.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
@@ -156,12 +157,12 @@ void TstCairnboxApp::everyWindowSharesTheOneModel()
     m_app->windows()->open(QString::fromLatin1(WindowRouter::kHelp));
     auto *help = window(WindowRouter::kHelp)->findChild<HelpView *>();
     QVERIFY(help);
-    QCOMPARE(help->title(), QStringLiteral("Getting Started"));
+    QCOMPARE(help->article()->topic(), HelpTopic::GettingStarted);
     m_app->model()->setHelpTopic(HelpTopic::Troubleshooting);
-    QCOMPARE(help->title(), QStringLiteral("Troubleshooting"));
+    QCOMPARE(help->article()->topic(), HelpTopic::Troubleshooting);
     // No topic shows the first article.
     m_app->model()->setHelpTopic(std::nullopt);
-    QCOMPARE(help->title(), QStringLiteral("Getting Started"));
+    QCOMPARE(help->article()->topic(), HelpTopic::GettingStarted);
 }
 
 void TstCairnboxApp::shortcutsWorkFromEveryWindowAndLeaveTextFieldsTheirKeys()

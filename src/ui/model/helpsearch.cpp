@@ -1,0 +1,58 @@
+#include "ui/model/helpsearch.h"
+
+#include "ui/model/helparticles.h"
+
+namespace {
+
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool matches(HelpTopic topic, const QString &query)
+{
+    if (title(topic).contains(query, Qt::CaseInsensitive))
+        return true;
+    const QList<HelpBlock> blocks = helpBlocks(topic);
+    return std::any_of(blocks.cbegin(), blocks.cend(), [&query](const HelpBlock &block) {
+        return block.searchableText().contains(query, Qt::CaseInsensitive);
+    });
+}
+
+} // namespace
+
+namespace HelpSearch {
+
+QList<HelpTopic> filteredTopics(const QString &search)
+{
+    const QString query = trimmedOfSpacesAndTabs(search);
+    const QList<HelpTopic> all = allHelpTopics();
+    if (query.isEmpty())
+        return all;
+    QList<HelpTopic> found;
+    for (HelpTopic topic : all) {
+        if (matches(topic, query))
+            found.append(topic);
+    }
+    return found;
+}
+
+std::optional<HelpTopic> nextTopic(HelpTopic topic)
+{
+    const QList<HelpTopic> all = allHelpTopics();
+    const qsizetype at = all.indexOf(topic);
+    if (at < 0 || at + 1 >= all.size())
+        return std::nullopt;
+    return all.at(at + 1);
+}
+
+} // namespace HelpSearch

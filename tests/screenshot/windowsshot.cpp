@@ -1,0 +1,196 @@
+// Saves pictures of the settings, help, transfers and about windows and of the main window's
+// transfers bar, with one account and a queue holding running, waiting, completed, failed and
+// cancelled transfers.
+//   windowsshot OUTPUT-FOLDER      (inside tests/support/with-services.sh, under Xvfb)
+#include "core/accounts/accountstore.h"
+#include "core/error.h"
+#include "core/transfers/transfermanager.h"
+#include "support/motofixture.h"
+#include "ui/app/cairnboxapp.h"
+#include "ui/app/windowrouter.h"
+#include "ui/help/helpview.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/userdefaults.h"
+#include "ui/settings/settingsview.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+// Reports a growing count every 100 ms until stopped.
+void steadyProgress(std::stop_token stop, const TransferManager::Progress &progress, qint64 total,
+                    qint64 perTick)
+{
+    qint64 done = 0;
+    while (!stop.stop_requested()) {
+        done = qMin(total, done + perTick);
+        progress(done, total);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    throw CancelledError();
+}
+
+void fillQueue(TransferManager *queue)
+{
+    queue->setMaxConcurrent(2);
+    const auto enqueue = [queue](Transfer::Kind kind, const char *name, qint64 total,
+                                 TransferManager::Operation operation) {
+        const QString file = QString::fromUtf8(name);
+        return queue->enqueue(kind, file, QStringLiteral("photos/2024/trips/") + file, total,
+                              std::move(operation));
+    };
+    enqueue(Transfer::Kind::Download, "itinerary.pdf", 182'000,
+            [](std::stop_token, TransferManager::Progress) {});
+    enqueue(Transfer::Kind::Upload, "secret-plans.key", 2'400'000,
+            [](std::stop_token, TransferManager::Progress) {
+                throw CairnboxError(QStringLiteral("Access Denied"));
+            });
+    enqueue(Transfer::Kind::Upload, "notes.txt", 5'300, [](std::stop_token stop, auto) {
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        throw CancelledError();
+    });
+    QTimer::singleShot(400, queue, [queue] { queue->transfers().at(2)->cancel(); });
+    QTimer::singleShot(600, queue, [enqueue] {
+        enqueue(Transfer::Kind::Upload, "beach-panorama-2024-very-long-name.jpg", 48'000'000,
+                [](std::stop_token stop, TransferManager::Progress progress) {
+                    steadyProgress(stop, progress, 48'000'000, 900'000);
+                });
+        enqueue(Transfer::Kind::Download, "holiday-video.mp4", 1'250'000'000,
+                [](std::stop_token stop, TransferManager::Progress progress) {
+                    steadyProgress(stop, progress, 1'250'000'000, 3'100'000);
+                });
+        for (const char *name : {"sunset.jpg", "harbour.jpg"}) {
+            enqueue(Transfer::Kind::Upload, name, 3'600'000,
+                    [](std::stop_token stop, TransferManager::Progress progress) {
+                        steadyProgress(stop, progress, 3'600'000, 100'000);
+                    });
+        }
+    });
+}
+
+bool save(QWidget *window, const QString &path)
+{
+    window->raise();
+    // Layouts and repaints the preparation asked for come first.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return window->grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
+    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
+    if (argc != 2) {
+        qWarning("usage: windowsshot OUTPUT-FOLDER");
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+
+    MotoFixture moto;
+    moto.createBucket(QStringLiteral("photos"));
+    qputenv("CAIRNBOX_S3_ENDPOINT", moto.url().toString().toUtf8());
+    {
+        AccountStore accounts;
+        accounts.add(Account(QStringLiteral("Work"),
+                             QStringLiteral("0123456789abcdef0123456789abcdef"),
+                             QStringLiteral("AKIDSCREENSHOTWORK"), R2Jurisdiction::Standard),
+                     QStringLiteral("secret-one"));
+        accounts.add(Account(QStringLiteral("Personal (EU)"),
+                             QStringLiteral("fedcba9876543210fedcba9876543210"),
+                             QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f90"),
+                             R2Jurisdiction::Eu),
+                     QStringLiteral("secret-two"));
+    }
+    UserDefaults::setString(QStringLiteral("downloadFolder"),
+                            QDir::homePath() + QStringLiteral("/Downloads/R2"));
+
+    CairnboxApp app;
+    app.show();
+    fillQueue(app.model()->transfers());
+    WindowRouter *windows = app.windows();
+    const auto window = [windows](const char *identifier) {
+        return windows->window(QString::fromLatin1(identifier));
+    };
+    bool saved = true;
+    const auto shoot = [&](int at, std::function<QWidget *()> prepare, const char *file) {
+        QTimer::singleShot(at, [&, prepare, file] {
+            saved = save(prepare(), output.filePath(QString::fromLatin1(file))) && saved;
+        });
+    };
+
+    shoot(
+        2500, [&] { return app.mainWindow(); }, "main-transfers-bar.png");
+    shoot(
+        2700,
+        [&] {
+            windows->open(QString::fromLatin1(WindowRouter::kTransfers));
+            return window(WindowRouter::kTransfers);
+        },
+        "transfers.png");
+    shoot(
+        3200,
+        [&] {
+            windows->open(QString::fromLatin1(WindowRouter::kSettings));
+            return window(WindowRouter::kSettings);
+        },
+        "settings-accounts.png");
+    shoot(
+        3600,
+        [&] {
+            window(WindowRouter::kSettings)->findChild<QTabWidget *>()->setCurrentIndex(1);
+            return window(WindowRouter::kSettings);
+        },
+        "settings-general.png");
+    shoot(
+        4000,
+        [&] {
+            windows->open(QString::fromLatin1(WindowRouter::kHelp));
+            return window(WindowRouter::kHelp);
+        },
+        "help-getting-started.png");
+    shoot(
+        4400,
+        [&] {
+            app.model()->setHelpTopic(HelpTopic::Shortcuts);
+            return window(WindowRouter::kHelp);
+        },
+        "help-shortcuts.png");
+    shoot(
+        4800,
+        [&] {
+            app.model()->setHelpTopic(HelpTopic::Transfers);
+            window(WindowRouter::kHelp)
+                ->findChild<QLineEdit *>()
+                ->setText(QStringLiteral("upload"));
+            return window(WindowRouter::kHelp);
+        },
+        "help-search.png");
+    shoot(
+        5200,
+        [&] {
+            windows->open(QString::fromLatin1(WindowRouter::kAbout));
+            return window(WindowRouter::kAbout);
+        },
+        "about.png");
+    QTimer::singleShot(5600, [&] {
+        app.model()->transfers()->cancelAll();
+        QTimer::singleShot(500, [&] { QApplication::exit(saved ? 0 : 1); });
+    });
+    return QApplication::exec();
+}

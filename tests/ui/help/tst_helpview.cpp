@@ -1,0 +1,195 @@
+#include "ui/app/cairnboxapp.h"
+#include "ui/app/windowrouter.h"
+#include "ui/common/helpbutton.h"
+#include "ui/help/helparticleview.h"
+#include "ui/help/helpview.h"
+#include "ui/model/appmodel.h"
+#include "ui/support/manualsleeper.h"
+#include "ui/support/recordingurlopener.h"
+#include "ui/support/scripteddialogs.h"
+#include "ui/support/testshellservices.h"
+#include "ui/support/uitesthome.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include <memory>
+
+class TstHelpView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void searchKeepsOnlySectionsWithMatchesAndNeverTheTopic();
+    void clickingARowShowsItsArticle();
+    void nextLeadsThroughEveryArticleToTheLast();
+    void aLinkOpensItsPage();
+    void aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt();
+
+private:
+    // The rows as "section: title" lines, in order.
+    QStringList rows() const
+    {
+        QStringList shown;
+        QTreeWidget *list = m_view->topicList();
+        for (int s = 0; s < list->topLevelItemCount(); ++s) {
+            for (int t = 0; t < list->topLevelItem(s)->childCount(); ++t) {
+                shown.append(list->topLevelItem(s)->text(0) + QStringLiteral(": ") +
+                             list->topLevelItem(s)->child(t)->text(0));
+            }
+        }
+        return shown;
+    }
+    void type(const QString &text)
+    {
+        m_view->searchField()->selectAll();
+        QTest::keyClick(m_view->searchField(), Qt::Key_Backspace);
+        QTest::keyClicks(m_view->searchField(), text);
+    }
+    // Clicks the first link in the article whose text starts with `text`.
+    bool clickLink(const QString &text)
+    {
+        HelpArticleView *article = m_view->article();
+        const QTextCursor found = article->document()->find(text);
+        if (found.isNull())
+            return false;
+        QTextCursor inside(article->document());
+        inside.setPosition(found.selectionStart() + 1);
+        article->setTextCursor(inside);
+        article->ensureCursorVisible();
+        const QPoint at = article->cursorRect(inside).center();
+        QTest::mouseClick(article->viewport(), Qt::LeftButton, {}, at);
+        return true;
+    }
+
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<RecordingUrlOpener> m_urls;
+    std::unique_ptr<HelpView> m_view;
+};
+
+void TstHelpView::initTestCase()
+{
+    m_home = std::make_unique<UiTestHome>();
+}
+
+void TstHelpView::init()
+{
+    m_home->clear();
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    m_urls = std::make_unique<RecordingUrlOpener>();
+    m_view = std::make_unique<HelpView>(m_model.get(), m_urls.get());
+    m_view->resize(860, 600);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void TstHelpView::cleanup()
+{
+    m_view.reset();
+    m_model.reset();
+}
+
+void TstHelpView::searchKeepsOnlySectionsWithMatchesAndNeverTheTopic()
+{
+    QCOMPARE(rows().size(), 12);
+    QCOMPARE(m_view->topicList()->topLevelItemCount(), 3);
+    QCOMPARE(rows().first(), QStringLiteral("Setting Up: Getting Started"));
+    QCOMPARE(rows().last(), QStringLiteral("Reference: Troubleshooting"));
+
+    type(QStringLiteral("Quick Look"));
+    QCOMPARE(rows(), QStringList{QStringLiteral("Using Cairnbox: Browsing Buckets")});
+    QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
+    QCOMPARE(m_view->article()->topic(), HelpTopic::GettingStarted);
+
+    type(QStringLiteral("Ctrl+U"));
+    QCOMPARE(rows(), (QStringList{QStringLiteral("Using Cairnbox: Uploading & Downloading"),
+                                  QStringLiteral("Reference: Keyboard Shortcuts")}));
+
+    type(QStringLiteral("zebra crossing"));
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(m_view->topicList()->topLevelItemCount(), 0);
+    QCOMPARE(m_view->article()->topic(), HelpTopic::GettingStarted);
+
+    type(QStringLiteral("   "));
+    QCOMPARE(rows().size(), 12);
+    QVERIFY(m_view->item(HelpTopic::GettingStarted)->isSelected());
+}
+
+void TstHelpView::clickingARowShowsItsArticle()
+{
+    QTreeWidget *list = m_view->topicList();
+    QTreeWidgetItem *row = m_view->item(HelpTopic::Sharing);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
+    QCOMPARE(m_view->article()->topic(), HelpTopic::Sharing);
+    QVERIFY(m_view->article()->toPlainText().contains(QStringLiteral("A pre-signed URL is a temporary link")));
+
+    // A section header is no topic.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
+
+    // The topic set from elsewhere moves the selection.
+    m_model->setHelpTopic(HelpTopic::Security);
+    QVERIFY(m_view->item(HelpTopic::Security)->isSelected());
+    QVERIFY(!row->isSelected());
+}
+
+void TstHelpView::nextLeadsThroughEveryArticleToTheLast()
+{
+    QList<HelpTopic> visited{m_view->article()->topic()};
+    while (clickLink(QStringLiteral("Next: "))) {
+        QCOMPARE(m_model->helpTopic(), m_view->article()->topic());
+        QCOMPARE(m_view->article()->verticalScrollBar()->value(), 0);
+        visited.append(m_view->article()->topic());
+        QVERIFY(visited.size() <= 12);
+    }
+    QCOMPARE(visited, allHelpTopics());
+    QVERIFY(m_view->item(HelpTopic::Troubleshooting)->isSelected());
+    QVERIFY(!m_view->article()->toPlainText().contains(QStringLiteral("Next:")));
+
+    m_model->setHelpTopic(HelpTopic::Security);
+    QVERIFY(m_view->article()->toPlainText().contains(QStringLiteral("Next: Troubleshooting")));
+}
+
+void TstHelpView::aLinkOpensItsPage()
+{
+    QVERIFY(clickLink(QStringLiteral("Cloudflare R2 documentation")));
+    QCOMPARE(m_urls->opened,
+             QList<QUrl>{QUrl(QStringLiteral("https://developers.cloudflare.com/r2/"))});
+    QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
+}
+
+void TstHelpView::aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt()
+{
+    m_view.reset();
+    CairnboxApp app(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                      std::make_shared<RecordingUrlOpener>(),
+                                      std::make_shared<ManualSleeper>()));
+    HelpButton button(HelpTopic::S3Keys, app.model(), app.windows());
+    button.show();
+    QCOMPARE(button.toolTip(), QStringLiteral("Help: Connecting with S3 Keys"));
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QWidget *window = app.windows()->window(QString::fromLatin1(WindowRouter::kHelp));
+    QVERIFY(window && window->isVisible());
+    auto *view = window->findChild<HelpView *>();
+    QCOMPARE(view->article()->topic(), HelpTopic::S3Keys);
+
+    app.model()->setHelpTopic(HelpTopic::Browsing);
+    window->hide();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(app.windows()->window(QString::fromLatin1(WindowRouter::kHelp)), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(view->article()->topic(), HelpTopic::S3Keys);
+}
+
+QTEST_MAIN(TstHelpView)
+#include "tst_helpview.moc"
