@@ -1,25 +1,12 @@
 #include "core/transfers/transfermanager.h"
 
 #include "core/async/runonpool.h"
+#include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
 #include "core/transfers/progressrelay.h"
 
-#include <QTimer>
-
-#include <qcoro/qcorotimer.h>
-
 namespace {
-
-// A precise single-shot wait on the GUI thread (QCoro's own sleep uses a coarse timer).
-QCoro::Task<> sleepFor(std::chrono::milliseconds interval)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.start(interval);
-    co_await timer;
-}
 
 QString failureText(const std::exception_ptr &error)
 {
@@ -66,24 +53,25 @@ std::shared_ptr<Transfer> TransferManager::enqueue(Transfer::Kind kind, const QS
     // The task starts once enqueue has returned.
     QMetaObject::invokeMethod(
         this,
-        [manager = QPointer(this), transfer, operation = std::move(operation)]() mutable {
-            run(manager, std::move(transfer), std::move(operation));
+        [this, transfer, operation = std::move(operation)]() mutable {
+            run(this, m_tasks.token(), std::move(transfer), std::move(operation));
         },
         Qt::QueuedConnection);
     return transfer;
 }
 
-QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
+QCoro::Task<> TransferManager::run(TransferManager *manager, std::stop_token alive,
                                    std::shared_ptr<Transfer> transfer, Operation operation)
 {
     // Admission: the check and the increment below run without a suspension point between
     // them, so two waiting transfers never take the same slot.
     while (true) {
-        if (!manager)
-            co_return; // the queue is gone; the transfer stays queued
+        if (alive.stop_requested())
+            co_return; // the queue is gone or quitting; the transfer stays queued
         if (manager->m_runningCount < manager->m_maxConcurrent || transfer->isCancelRequested())
             break;
-        co_await sleepFor(manager->m_pollInterval);
+        auto poll = sleepPrecisely(manager->m_pollInterval, alive);
+        co_await poll;
     }
     if (transfer->isCancelRequested() || transfer->state() != Transfer::State::queued()) {
         if (transfer->state() == Transfer::State::queued())
@@ -120,7 +108,7 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
     } else {
         transfer->setState(Transfer::State::failed(failureText(failure)));
     }
-    if (!manager)
+    if (alive.stop_requested())
         co_return;
     if (!failure && manager->m_onTransferCompleted) {
         try {
@@ -129,7 +117,7 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
             // The hook's own failure must not keep the slot taken.
         }
     }
-    if (manager)
+    if (!alive.stop_requested())
         manager->setRunningCount(manager->m_runningCount - 1);
 }
 

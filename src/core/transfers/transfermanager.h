@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/async/taskguard.h"
 #include "core/transfers/transfer.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -69,9 +69,10 @@ Q_SIGNALS:
     void runningCountChanged();
 
 private:
-    // The transfer's task. It holds the manager only weakly until it first runs.
-    static QCoro::Task<> run(QPointer<TransferManager> manager, std::shared_ptr<Transfer> transfer,
-                             Operation operation);
+    // The transfer's task. It touches the manager only while `alive` (the manager's guard) is
+    // not stopped.
+    static QCoro::Task<> run(TransferManager *manager, std::stop_token alive,
+                             std::shared_ptr<Transfer> transfer, Operation operation);
     void setRunningCount(int count);
 
     std::chrono::milliseconds m_pollInterval;
@@ -79,4 +80,5 @@ private:
     int m_maxConcurrent = kDefaultMaxConcurrent;
     int m_runningCount = 0;
     CompletionHook m_onTransferCompleted;
+    TaskGuard m_tasks;
 };

@@ -49,6 +49,8 @@ AppModel::AppModel() : AppModel(std::make_shared<TimerSleeper>()) {}
 AppModel::~AppModel()
 {
     m_transfers->setOnTransferCompleted({});
+    m_transfers->cancelAll();
+    finishAllTasks(kQuitLimit);
 }
 
 void AppModel::setBucketsByAccount(const QHash<QUuid, QList<Bucket>> &buckets)
@@ -102,12 +104,12 @@ void AppModel::loadBuckets(const Account &account, bool force)
         return;
     setLoading(account.id, true);
     setBucketError(account.id, std::nullopt);
-    listBuckets(account);
+    listBuckets(account, m_tasks.token());
 }
 
 void AppModel::deleteBucket(const Bucket &bucket, const Account &account)
 {
-    removeBucket(bucket, account);
+    removeBucket(bucket, account, m_tasks.token());
 }
 
 void AppModel::removeAccount(const Account &account)
@@ -151,11 +153,10 @@ void AppModel::accountAdded(const Account &account)
     loadBuckets(account, true);
 }
 
-QCoro::Task<> AppModel::listBuckets(Account account)
+QCoro::Task<> AppModel::listBuckets(Account account, std::stop_token stop)
 {
-    // The task is never cancelled and always finishes its writes, unless the model itself is
-    // gone by the time the reply arrives.
-    const QPointer<AppModel> self(this);
+    // The task always finishes its writes, unless the model stopped it (at quit) by the time the
+    // reply arrives.
     std::shared_ptr<R2Client> client;
     try {
         client = m_accounts->client(account);
@@ -167,10 +168,10 @@ QCoro::Task<> AppModel::listBuckets(Account account)
 
     // The work goes into a local first: g++ 12 destroys a lambda temporary of a co_await
     // expression twice.
-    auto request = runOnPool([client] { return client->listBuckets(); });
+    auto request = runOnPool([client, stop] { return client->listBuckets(stop); });
     try {
         const QList<Bucket> buckets = co_await request;
-        if (!self)
+        if (stop.stop_requested())
             co_return;
         setBuckets(account.id, buckets);
         if (m_autoSelectAccountID == account.id) {
@@ -179,16 +180,15 @@ QCoro::Task<> AppModel::listBuckets(Account account)
                 setSelection(BucketSelection{account.id, buckets.first().name});
         }
     } catch (const std::exception &error) {
-        if (!self)
+        if (stop.stop_requested())
             co_return;
         setBucketError(account.id, describe(error));
     }
     setLoading(account.id, false);
 }
 
-QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account)
+QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account, std::stop_token stop)
 {
-    const QPointer<AppModel> self(this);
     const auto failureText = [&bucket](const std::exception &error) {
         return QStringLiteral("Could not delete \u201C") + bucket.name +
                QStringLiteral("\u201D: ") + describe(error);
@@ -205,11 +205,11 @@ QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account)
     try {
         co_await request;
     } catch (const std::exception &error) {
-        if (self)
+        if (!stop.stop_requested())
             setAlertMessage(failureText(error));
         co_return;
     }
-    if (!self)
+    if (stop.stop_requested())
         co_return;
     if (m_selection == BucketSelection{account.id, bucket.name})
         setSelection(std::nullopt);
