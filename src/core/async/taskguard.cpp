@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -61,8 +60,7 @@ bool finishAllTasks(std::chrono::milliseconds limit)
     bool ended = false;
     do {
         deliverPostedEvents();
-        ended = ioPool().waitForDone(int(
-            std::min<qint64>(kPollSlice.count(), std::max<qint64>(deadline.remainingTime(), 0))));
+        ended = ioPool().waitForDone(int(kPollSlice.count()));
     } while (!ended && !deadline.hasExpired());
     // Twice: a task resumed by the first delivery may end with posts of its own.
     deliverPostedEvents();

@@ -11,8 +11,6 @@
 #include "ui/model/browsermodel.h"
 #include "ui/model/userdefaults.h"
 
-#include <QPointer>
-
 namespace {
 
 // The user-facing text of whatever a task caught.
@@ -36,12 +34,11 @@ AppModel::AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent)
                           .value_or(TransferManager::kDefaultMaxConcurrent);
     m_transfers->setMaxConcurrent(qMax(limit, 1));
 
-    m_transfers->setOnTransferCompleted(
-        [self = QPointer<AppModel>(this)](const std::shared_ptr<Transfer> &transfer) {
-            if (!self || transfer->kind() != Transfer::Kind::Upload)
-                return;
-            self->m_browser->refreshSoon();
-        });
+    // The destructor removes the hook first, so it never outlives the model.
+    m_transfers->setOnTransferCompleted([this](const std::shared_ptr<Transfer> &transfer) {
+        if (transfer->kind() == Transfer::Kind::Upload)
+            m_browser->refreshSoon();
+    });
 }
 
 AppModel::AppModel() : AppModel(std::make_shared<TimerSleeper>()) {}
