@@ -1,6 +1,7 @@
 #include "core/transfers/transfermanager.h"
 
 #include "core/async/runonpool.h"
+#include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
 #include "core/transfers/progressrelay.h"
@@ -71,7 +72,7 @@ void TransferManager::admitWaiting()
         // The count and the state change together, so no other transfer takes this slot.
         setRunningCount(m_runningCount + 1);
         next.transfer->setState(Transfer::State::running());
-        run(QPointer(this), std::move(next.transfer), std::move(next.operation));
+        run(this, m_tasks.token(), std::move(next.transfer), std::move(next.operation));
     }
 }
 
@@ -84,7 +85,7 @@ void TransferManager::transferStateChanged(quint64 sequence)
     Q_EMIT activeTransfersChanged();
 }
 
-QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
+QCoro::Task<> TransferManager::run(TransferManager *manager, std::stop_token alive,
                                    std::shared_ptr<Transfer> transfer, Operation operation)
 {
     ProgressRelay relay([weak = std::weak_ptr<Transfer>(transfer)](qint64 done, qint64 total) {
@@ -112,7 +113,7 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
     } else {
         transfer->setState(Transfer::State::failed(errorText(failure)));
     }
-    if (!manager)
+    if (alive.stop_requested())
         co_return;
     if (!failure && manager->m_onTransferCompleted) {
         try {
@@ -121,7 +122,7 @@ QCoro::Task<> TransferManager::run(QPointer<TransferManager> manager,
             // The hook's own failure must not keep the slot taken.
         }
     }
-    if (!manager)
+    if (alive.stop_requested())
         co_return;
     manager->setRunningCount(manager->m_runningCount - 1);
     manager->scheduleAdmission();

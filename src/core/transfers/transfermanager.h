@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/async/taskguard.h"
 #include "core/transfers/transfer.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -86,9 +86,10 @@ private:
         Operation operation;
     };
 
-    // The admitted transfer's task; the manager may be gone by the time the operation ends.
-    static QCoro::Task<> run(QPointer<TransferManager> manager, std::shared_ptr<Transfer> transfer,
-                             Operation operation);
+    // The admitted transfer's task. It touches the manager only while `alive` (the manager's
+    // guard) is not stopped.
+    static QCoro::Task<> run(TransferManager *manager, std::stop_token alive,
+                             std::shared_ptr<Transfer> transfer, Operation operation);
     // Admits waiting transfers in line order while slots are free, once the event loop is back.
     void scheduleAdmission();
     void admitWaiting();
@@ -104,4 +105,5 @@ private:
     int m_maxConcurrent = kDefaultMaxConcurrent;
     int m_runningCount = 0;
     CompletionHook m_onTransferCompleted;
+    TaskGuard m_tasks;
 };

@@ -11,8 +11,6 @@
 #include "ui/model/browsermodel.h"
 #include "ui/model/userdefaults.h"
 
-#include <QPointer>
-
 AppModel::AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent)
     : QObject(parent), m_accounts(std::make_unique<AccountStore>()),
       m_transfers(std::make_unique<TransferManager>()),
@@ -24,12 +22,11 @@ AppModel::AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent)
                           .value_or(TransferManager::kDefaultMaxConcurrent);
     m_transfers->setMaxConcurrent(qMax(limit, 1));
 
-    m_transfers->setOnTransferCompleted(
-        [self = QPointer<AppModel>(this)](const std::shared_ptr<Transfer> &transfer) {
-            if (!self || transfer->kind() != Transfer::Kind::Upload)
-                return;
-            self->m_browser->refreshSoon();
-        });
+    // The destructor removes the hook first, so it never outlives the model.
+    m_transfers->setOnTransferCompleted([this](const std::shared_ptr<Transfer> &transfer) {
+        if (transfer->kind() == Transfer::Kind::Upload)
+            m_browser->refreshSoon();
+    });
 }
 
 AppModel::AppModel() : AppModel(std::make_shared<TimerSleeper>()) {}
@@ -37,6 +34,8 @@ AppModel::AppModel() : AppModel(std::make_shared<TimerSleeper>()) {}
 AppModel::~AppModel()
 {
     m_transfers->setOnTransferCompleted({});
+    m_transfers->cancelAll();
+    finishAllTasks(kQuitLimit);
 }
 
 void AppModel::setBucketsByAccount(const QHash<QUuid, QList<Bucket>> &buckets)
@@ -90,12 +89,12 @@ void AppModel::loadBuckets(const Account &account, bool force)
         return;
     setLoading(account.id, true);
     setBucketError(account.id, std::nullopt);
-    listBuckets(account);
+    listBuckets(account, m_tasks.token());
 }
 
 void AppModel::deleteBucket(const Bucket &bucket, const Account &account)
 {
-    removeBucket(bucket, account);
+    removeBucket(bucket, account, m_tasks.token());
 }
 
 void AppModel::removeAccount(const Account &account)
@@ -139,11 +138,10 @@ void AppModel::accountAdded(const Account &account)
     loadBuckets(account, true);
 }
 
-QCoro::Task<> AppModel::listBuckets(Account account)
+QCoro::Task<> AppModel::listBuckets(Account account, std::stop_token stop)
 {
-    // The task is never cancelled and always finishes its writes, unless the model itself is
-    // gone by the time the reply arrives.
-    const QPointer<AppModel> self(this);
+    // The task always finishes its writes, unless the model stopped it (at quit) by the time the
+    // reply arrives.
     std::shared_ptr<R2Client> client;
     try {
         client = m_accounts->client(account);
@@ -153,10 +151,10 @@ QCoro::Task<> AppModel::listBuckets(Account account)
         co_return;
     }
 
-    auto request = runOnPool([client] { return client->listBuckets(); });
+    auto request = runOnPool([client, stop] { return client->listBuckets(stop); });
     try {
         const QList<Bucket> buckets = co_await request;
-        if (!self)
+        if (stop.stop_requested())
             co_return;
         setBuckets(account.id, buckets);
         if (m_autoSelectAccountID == account.id) {
@@ -165,16 +163,15 @@ QCoro::Task<> AppModel::listBuckets(Account account)
                 setSelection(BucketSelection{account.id, buckets.first().name});
         }
     } catch (const std::exception &error) {
-        if (!self)
+        if (stop.stop_requested())
             co_return;
         setBucketError(account.id, errorText(error));
     }
     setLoading(account.id, false);
 }
 
-QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account)
+QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account, std::stop_token stop)
 {
-    const QPointer<AppModel> self(this);
     const auto failureText = [&bucket](const std::exception &error) {
         return QStringLiteral("Could not delete \u201C") + bucket.name +
                QStringLiteral("\u201D: ") + errorText(error);
@@ -191,11 +188,11 @@ QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account)
     try {
         co_await request;
     } catch (const std::exception &error) {
-        if (self)
+        if (!stop.stop_requested())
             setAlertMessage(failureText(error));
         co_return;
     }
-    if (!self)
+    if (stop.stop_requested())
         co_return;
     if (m_selection == BucketSelection{account.id, bucket.name})
         setSelection(std::nullopt);

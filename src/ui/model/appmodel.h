@@ -2,6 +2,7 @@
 
 #include "core/accounts/account.h"
 #include "core/accounts/favorite.h"
+#include "core/async/taskguard.h"
 #include "core/s3/bucket.h"
 #include "ui/model/appsheet.h"
 #include "ui/model/bucketselection.h"
@@ -16,8 +17,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AccountStore;
 class BrowserModel;
@@ -46,11 +49,16 @@ public:
 
     static constexpr char kMaxConcurrentTransfersKey[] = "maxConcurrentTransfers";
 
+    // How long quitting waits for the I/O pool's work: an abort of a multipart upload sent at
+    // quit may wait on a dead network.
+    static constexpr std::chrono::milliseconds kQuitLimit{3000};
+
     // Reads the account and favorites files, builds the queue and the browser, applies the
     // stored transfer limit and installs the completion hook. Cannot fail. `sleeper` is how the
     // browser's refresh debounce waits.
     explicit AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent = nullptr);
     AppModel();
+    // The application's end: cancels every transfer and finishes every task (finishAllTasks).
     ~AppModel() override;
 
     AccountStore *accounts() const { return m_accounts.get(); }
@@ -114,8 +122,8 @@ Q_SIGNALS:
     void helpTopicChanged();
 
 private:
-    QCoro::Task<> listBuckets(Account account);
-    QCoro::Task<> removeBucket(Bucket bucket, Account account);
+    QCoro::Task<> listBuckets(Account account, std::stop_token stop);
+    QCoro::Task<> removeBucket(Bucket bucket, Account account, std::stop_token stop);
     void handOverSelection();
 
     void setBuckets(const QUuid &accountID, const QList<Bucket> &buckets);
@@ -135,6 +143,8 @@ private:
     std::optional<BucketDeletion> m_confirmDeleteBucket;
     std::optional<HelpTopic> m_helpTopic = HelpTopic::GettingStarted;
     std::optional<QUuid> m_autoSelectAccountID;
+    // The bucket listings and deletions under way.
+    TaskGuard m_tasks;
 
     // Last, so it goes first: it refers to the stores above.
     std::unique_ptr<BrowserModel> m_browser;

@@ -18,12 +18,9 @@ BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
         browserViewModeFromRawValue(stored.value_or(QString())).value_or(BrowserViewMode::List);
 }
 
-BrowserModel::~BrowserModel()
-{
-    // Tasks still suspended check their token before they touch the model again.
-    m_listTask.request_stop();
-    m_refreshDebounce.request_stop();
-}
+// The guards stop the tasks still suspended, which check their token before they touch the model
+// again.
+BrowserModel::~BrowserModel() = default;
 
 void BrowserModel::setSelection(const QSet<QString> &selection)
 {
@@ -71,7 +68,7 @@ void BrowserModel::open(const Account &account, const QString &bucket)
 
 void BrowserModel::close()
 {
-    m_listTask.request_stop();
+    m_listTask.stop();
     setAccount(std::nullopt);
     setBucket(std::nullopt);
     setPrefix(QString());
@@ -84,13 +81,12 @@ void BrowserModel::load()
 {
     if (!m_account || !m_bucket)
         return;
-    m_listTask.request_stop();
-    m_listTask = std::stop_source();
+    const std::stop_token stop = m_listTask.restart();
     setLoading(true);
     setErrorMessage(std::nullopt);
     setItems({});
     // Runs up to its first request right here, then resumes as pages arrive.
-    list(*m_account, *m_bucket, m_prefix, m_listTask.get_token());
+    list(*m_account, *m_bucket, m_prefix, stop);
 }
 
 void BrowserModel::navigate(const QString &prefix)
@@ -143,9 +139,7 @@ void BrowserModel::goUp()
 
 void BrowserModel::refreshSoon()
 {
-    m_refreshDebounce.request_stop();
-    m_refreshDebounce = std::stop_source();
-    reloadAfterDelay(m_sleeper, m_refreshDebounce.get_token());
+    reloadAfterDelay(m_sleeper, m_refreshDebounce.restart());
 }
 
 QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix,
@@ -205,7 +199,8 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
 
 QCoro::Task<> BrowserModel::reloadAfterDelay(std::shared_ptr<Sleeper> sleeper, std::stop_token stop)
 {
-    co_await sleeper->sleep(kRefreshDelay);
+    auto delay = sleeper->sleep(kRefreshDelay, stop);
+    co_await delay;
     if (stop.stop_requested())
         co_return;
     load();

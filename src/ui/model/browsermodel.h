@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/accounts/account.h"
+#include "core/async/taskguard.h"
 #include "ui/model/browseritem.h"
 #include "ui/model/browserviewmode.h"
 
@@ -144,6 +145,6 @@ private:
     QStringList m_forwardStack;
 
     // The latest listing and the pending delayed reload; a stop request cancels them.
-    std::stop_source m_listTask;
-    std::stop_source m_refreshDebounce;
+    TaskGuard m_listTask;
+    TaskGuard m_refreshDebounce;
 };

@@ -12,6 +12,7 @@
 #include "ui/support/testaccounts.h"
 #include "ui/support/uitesthome.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<FaultServer> m_server;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<SidebarView> m_sidebar;
+    // Checks every change of the rows against the item-model rules as it happens.
+    std::unique_ptr<QAbstractItemModelTester> m_rowsTester;
 };
 
 void TstSidebarView::initTestCase()
@@ -146,6 +149,7 @@ void TstSidebarView::init()
 
 void TstSidebarView::cleanup()
 {
+    m_rowsTester.reset();
     m_sidebar.reset();
     m_model.reset();
     m_server.reset();
@@ -155,6 +159,8 @@ void TstSidebarView::makeSidebar()
 {
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
     m_sidebar = std::make_unique<SidebarView>(m_model.get());
+    m_rowsTester = std::make_unique<QAbstractItemModelTester>(
+        m_sidebar->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_sidebar->resize(230, 500);
 }
 

@@ -1,23 +1,32 @@
 #include "ui/support/manualsleeper.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 struct ManualSleeper::Deadline
 {
     ManualSleeper *sleeper;
     std::chrono::milliseconds deadline;
+    std::stop_token stop;
+    // Shared: the awaiter is copied, the callback can be neither copied nor moved.
+    std::shared_ptr<std::stop_callback<std::function<void()>>> wake;
 
-    bool await_ready() const { return sleeper->m_now >= deadline; }
+    bool await_ready() const { return sleeper->m_now >= deadline || stop.stop_requested(); }
     void await_suspend(std::coroutine_handle<> coroutine)
     {
         sleeper->m_waiting.append({deadline, coroutine});
+        wake = std::make_shared<std::stop_callback<std::function<void()>>>(
+            stop, [sleeper = sleeper, coroutine] { sleeper->wakeStopped(coroutine); });
     }
     void await_resume() const {}
 };
 
-QCoro::Task<> ManualSleeper::sleep(std::chrono::milliseconds delay)
+QCoro::Task<> ManualSleeper::sleep(std::chrono::milliseconds delay, std::stop_token stop)
 {
-    co_await Deadline{this, m_now + delay};
+    // Named first: g++ 12 destroys a temporary of a co_await expression twice.
+    Deadline deadline{this, m_now + delay, std::move(stop), nullptr};
+    co_await deadline;
 }
 
 void ManualSleeper::advance(std::chrono::milliseconds by)
@@ -34,4 +43,14 @@ void ManualSleeper::advance(std::chrono::milliseconds by)
                      [](const Waiter &a, const Waiter &b) { return a.deadline < b.deadline; });
     for (const Waiter &waiter : due)
         waiter.coroutine.resume();
+}
+
+void ManualSleeper::wakeStopped(std::coroutine_handle<> coroutine)
+{
+    // A sleep advance() has already taken out is resumed there.
+    const qsizetype taken = m_waiting.removeIf(
+        [coroutine](const Waiter &waiter) { return waiter.coroutine == coroutine; });
+    if (taken > 0)
+        QMetaObject::invokeMethod(
+            &m_queue, [coroutine] { coroutine.resume(); }, Qt::QueuedConnection);
 }
