@@ -129,7 +129,8 @@ void TstHelpView::clickingARowShowsItsArticle()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
     QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
     QCOMPARE(m_view->article()->topic(), HelpTopic::Sharing);
-    QVERIFY(m_view->article()->toPlainText().contains(QStringLiteral("A pre-signed URL is a temporary link")));
+    QVERIFY(m_view->article()->toPlainText().contains(
+        QStringLiteral("A pre-signed URL is a temporary link")));
 
     // A section header is no topic.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
