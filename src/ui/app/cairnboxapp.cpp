@@ -19,7 +19,7 @@ constexpr QSize kMainDefaultSize(1000, 640);
 } // namespace
 
 CairnboxApp::CairnboxApp(ShellServices services)
-    : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services.sleeper)),
+    : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services)),
       m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
       m_contentView(new ContentView(m_model.get(), m_services.dialogs))
 {
