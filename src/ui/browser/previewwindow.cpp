@@ -86,7 +86,12 @@ PreviewWindow::PreviewWindow(std::shared_ptr<DialogPresenter> dialogs,
     layout->setSpacing(0);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    // The PDF view must go before its document.
+    delete m_content;
+    delete m_document;
+}
 
 void PreviewWindow::showFile(const QString &path)
 {
@@ -94,8 +99,9 @@ void PreviewWindow::showFile(const QString &path)
     setWindowTitle(visibleControls(QFileInfo(path).fileName()));
     if (m_content) {
         layout()->removeWidget(m_content);
-        delete m_content;
+        delete std::exchange(m_content, nullptr);
     }
+    delete std::exchange(m_document, nullptr);
     m_openButton = nullptr;
     m_content = makeContent();
     layout()->addWidget(m_content);
@@ -106,17 +112,16 @@ QWidget *PreviewWindow::makeContent()
     const QMimeType type = QMimeDatabase().mimeTypeForFile(m_path);
     QWidget *preview = nullptr;
     if (type.inherits(QStringLiteral("application/pdf"))) {
-        auto *document = new QPdfDocument(this);
-        if (document->load(m_path) == QPdfDocument::Error::None) {
+        m_document = new QPdfDocument(this);
+        if (m_document->load(m_path) == QPdfDocument::Error::None) {
             auto *view = new QPdfView;
-            document->setParent(view);
-            view->setDocument(document);
+            view->setDocument(m_document);
             view->setPageMode(QPdfView::PageMode::MultiPage);
             view->setZoomMode(QPdfView::ZoomMode::FitInView);
             m_kind = Kind::Pdf;
             preview = view;
         } else {
-            delete document;
+            delete std::exchange(m_document, nullptr);
         }
     } else if (type.name().startsWith(QLatin1String("image/"))) {
         QImageReader reader(m_path);

@@ -6,6 +6,7 @@
 #include <memory>
 
 class DialogPresenter;
+class QPdfDocument;
 class QPushButton;
 class UrlOpener;
 
@@ -46,5 +47,6 @@ private:
     QString m_path;
     Kind m_kind = Kind::Other;
     QWidget *m_content = nullptr;
+    QPdfDocument *m_document = nullptr;
     QPushButton *m_openButton = nullptr;
 };

@@ -149,8 +149,11 @@ private:
 QIcon symbolIcon(const QString &symbol)
 {
     const QString name = themeName(symbol);
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
+    // Newer themes ship some actions only in their symbolic form.
+    for (const QString &candidate : {name, name + QStringLiteral("-symbolic")}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(candidate))
+            return QIcon::fromTheme(candidate);
+    }
     return QIcon(new DrawnSymbolEngine(symbol, std::nullopt));
 }
 
