@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Every object below the prefix at any depth, in listing order, page after page.
@@ -140,12 +142,11 @@ QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString p
     std::optional<QString> failure;
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
-        if (!item.isFolder) {
-            co_await renameFile(client, bucket, item, parent + newName, newName);
-        } else {
-            co_await renameFolder(client, bucket, item, parent + newName + QLatin1Char('/'),
-                                  newName);
-        }
+        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+        const QString newKey = parent + newName + (item.isFolder ? u"/"_s : QString());
+        auto renaming = item.isFolder ? renameFolder(client, bucket, item, newKey, newName)
+                                      : renameFile(client, bucket, item, newKey, newName);
+        co_await renaming;
     } catch (const std::exception &error) {
         failure = BrowserText::errorText(error);
     }

@@ -180,32 +180,36 @@ void TstBrowserRows::sortOrders_data()
     const auto asc = Qt::AscendingOrder;
     const auto desc = Qt::DescendingOrder;
     QTest::newRow("name") << BrowserColumn::Name << asc
-                          << QStringList{"A-folder", "C-folder", "a.txt",   "B.txt",
-                                         "file2",    "file10",   "Notes.md"};
+                          << QStringList{u"A-folder"_s, u"C-folder"_s, u"a.txt"_s,   u"B.txt"_s,
+                                         u"file2"_s,    u"file10"_s,   u"Notes.md"_s};
     QTest::newRow("name, descending")
         << BrowserColumn::Name << desc
-        << QStringList{"C-folder", "A-folder", "Notes.md", "file10", "file2", "B.txt", "a.txt"};
+        << QStringList{u"C-folder"_s, u"A-folder"_s, u"Notes.md"_s, u"file10"_s,
+                       u"file2"_s,    u"B.txt"_s,    u"a.txt"_s};
     // Equal sizes (the folders' 0, the two 3-byte files) keep their listing order.
     QTest::newRow("size") << BrowserColumn::Size << asc
-                          << QStringList{"C-folder", "A-folder", "file10", "B.txt",
-                                         "a.txt",    "Notes.md", "file2"};
+                          << QStringList{u"C-folder"_s, u"A-folder"_s, u"file10"_s, u"B.txt"_s,
+                                         u"a.txt"_s,    u"Notes.md"_s, u"file2"_s};
     QTest::newRow("size, descending")
         << BrowserColumn::Size << desc
-        << QStringList{"C-folder", "A-folder", "file2", "Notes.md", "B.txt", "a.txt", "file10"};
+        << QStringList{u"C-folder"_s, u"A-folder"_s, u"file2"_s, u"Notes.md"_s,
+                       u"B.txt"_s,    u"a.txt"_s,    u"file10"_s};
     // Undated first; the two files of day 2 keep their listing order.
     QTest::newRow("date") << BrowserColumn::Modified << asc
-                          << QStringList{"C-folder", "A-folder", "file10", "a.txt",
-                                         "B.txt",    "Notes.md", "file2"};
+                          << QStringList{u"C-folder"_s, u"A-folder"_s, u"file10"_s, u"a.txt"_s,
+                                         u"B.txt"_s,    u"Notes.md"_s, u"file2"_s};
     QTest::newRow("date, descending")
         << BrowserColumn::Modified << desc
-        << QStringList{"C-folder", "A-folder", "file2", "B.txt", "Notes.md", "a.txt", "file10"};
+        << QStringList{u"C-folder"_s, u"A-folder"_s, u"file2"_s, u"B.txt"_s,
+                       u"Notes.md"_s, u"a.txt"_s,    u"file10"_s};
     // "Document" < "Markdown Document" < "Plain Text Document".
     QTest::newRow("kind") << BrowserColumn::Kind << asc
-                          << QStringList{"C-folder", "A-folder", "file10", "file2",
-                                         "Notes.md", "B.txt",    "a.txt"};
+                          << QStringList{u"C-folder"_s, u"A-folder"_s, u"file10"_s, u"file2"_s,
+                                         u"Notes.md"_s, u"B.txt"_s,    u"a.txt"_s};
     QTest::newRow("kind, descending")
         << BrowserColumn::Kind << desc
-        << QStringList{"C-folder", "A-folder", "B.txt", "a.txt", "Notes.md", "file10", "file2"};
+        << QStringList{u"C-folder"_s, u"A-folder"_s, u"B.txt"_s, u"a.txt"_s,
+                       u"Notes.md"_s, u"file10"_s,   u"file2"_s};
 }
 
 void TstBrowserRows::sortOrders()
@@ -239,9 +243,9 @@ void TstBrowserRows::digitRunsCompareByValue()
     m_browser->open(account, u"bucket"_s);
     QTRY_VERIFY(!m_browser->isLoading());
     // "img10" and "Img10" differ only in case: listing order decides.
-    QCOMPARE(
-        namesOf(m_browser->displayedItems()),
-        (QStringList{"img 2.png", "img1.png", "IMG9.png", "img10.png", "Img10.png", "img100.png"}));
+    QCOMPARE(namesOf(m_browser->displayedItems()),
+             (QStringList{u"img 2.png"_s, u"img1.png"_s, u"IMG9.png"_s, u"img10.png"_s,
+                          u"Img10.png"_s, u"img100.png"_s}));
 }
 
 void TstBrowserRows::filterRules_data()
@@ -249,17 +253,18 @@ void TstBrowserRows::filterRules_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("empty") << QString() << QStringList{"photos",      "  2024",       "  beach.jpg",
-                                                       "  notes.txt", "my notes.TXT", "readme"};
-    QTest::newRow("case ignored") << u"TXT"_s << QStringList{"  notes.txt", "my notes.TXT"};
+    QTest::newRow("empty") << QString()
+                           << QStringList{u"photos"_s,      u"  2024"_s,       u"  beach.jpg"_s,
+                                          u"  notes.txt"_s, u"my notes.TXT"_s, u"readme"_s};
+    QTest::newRow("case ignored") << u"TXT"_s << QStringList{u"  notes.txt"_s, u"my notes.TXT"_s};
     // A child matches on its own, at its depth; its folder row goes.
-    QTest::newRow("only a child") << u"beach"_s << QStringList{"  beach.jpg"};
+    QTest::newRow("only a child") << u"beach"_s << QStringList{u"  beach.jpg"_s};
     // A matching folder keeps none of its children.
-    QTest::newRow("only the folder") << u"phot"_s << QStringList{"photos"};
+    QTest::newRow("only the folder") << u"phot"_s << QStringList{u"photos"_s};
     // Names never hold "/".
     QTest::newRow("slash") << u"photos/"_s << QStringList{};
     // Used as typed: a blank is a character like any other.
-    QTest::newRow("one blank") << u" "_s << QStringList{"my notes.TXT"};
+    QTest::newRow("one blank") << u" "_s << QStringList{u"my notes.TXT"_s};
 }
 
 void TstBrowserRows::filterRules()
@@ -287,12 +292,12 @@ void TstBrowserRows::selectionFollowsTheDisplayedRows()
         {object(u"b.txt"_s, 1, 1), object(u"a.txt"_s, 1, 1), object(u"c.md"_s, 1, 1)}, {}, false));
     m_browser->setSelection({u"c.md"_s, u"a.txt"_s, u"gone.txt"_s, u"b.txt"_s});
     // Display order, whatever the set's order; keys that are not shown are left out.
-    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{"a.txt", "b.txt", "c.md"}));
+    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.md"_s}));
     m_browser->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
-    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{"c.md", "b.txt", "a.txt"}));
+    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{u"c.md"_s, u"b.txt"_s, u"a.txt"_s}));
     // A filter hides a selected row: only the visible one is acted on; the selection stays.
     m_browser->setSearchText(u"txt"_s);
-    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{"b.txt", "a.txt"}));
+    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{u"b.txt"_s, u"a.txt"_s}));
     QCOMPARE(m_browser->selection().size(), 4);
 }
 

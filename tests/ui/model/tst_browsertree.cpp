@@ -126,13 +126,13 @@ void TstBrowserTree::toggleListsOnceAndKeepsTheCache()
     m_browser->toggleExpanded(docs);
     m_browser->toggleExpanded(docs);
     QTRY_VERIFY(m_browser->loadingFolders().isEmpty());
-    QCOMPARE(rowKeys(*m_browser), (QStringList{"docs/", "docs/a.txt", "z.txt"}));
+    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"docs/a.txt"_s, u"z.txt"_s}));
 
     // Collapsed, the children stay cached: reopening sends nothing.
     m_browser->toggleExpanded(docs);
-    QCOMPARE(rowKeys(*m_browser), (QStringList{"docs/", "z.txt"}));
+    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"z.txt"_s}));
     m_browser->toggleExpanded(docs);
-    QCOMPARE(rowKeys(*m_browser), (QStringList{"docs/", "docs/a.txt", "z.txt"}));
+    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"docs/a.txt"_s, u"z.txt"_s}));
     QCOMPARE(listingsOf(*m_server, "docs%2F"), 1);
     // A file row has nothing to open.
     m_browser->toggleExpanded(BrowserItem::file({u"z.txt"_s, 1, {}, {}}));
@@ -162,7 +162,7 @@ void TstBrowserTree::failedChildListingCollapsesAndShowsInTheBar()
     QVERIFY(m_browser->errorMessage().has_value());
     QVERIFY2(m_browser->errorMessage()->contains(u"Access Denied"_s),
              qPrintable(*m_browser->errorMessage()));
-    QCOMPARE(rowKeys(*m_browser), (QStringList{"docs/", "pics/", "z.txt"}));
+    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"pics/"_s, u"z.txt"_s}));
 }
 
 void TstBrowserTree::unfoldStopsAtTheLimit_data()
@@ -174,7 +174,7 @@ void TstBrowserTree::unfoldStopsAtTheLimit_data()
     // At the limit already: nothing is opened.
     QTest::newRow("at the limit") << 25000 << 0 << QStringList{};
     // Ten below: the first folder's 30 children pass the limit by 20, and no second folder opens.
-    QTest::newRow("passed by one folder") << 24990 << 30 << QStringList{"f0/"};
+    QTest::newRow("passed by one folder") << 24990 << 30 << QStringList{u"f0/"_s};
 }
 
 void TstBrowserTree::unfoldStopsAtTheLimit()
@@ -226,7 +226,8 @@ void TstBrowserTree::unfoldWaitsForAFolderAlreadyBeingListed()
     QTRY_VERIFY(!m_browser->isExpandingAll());
 
     // The walk went on into a/'s subtree instead of skipping it, and listed a/ only once.
-    QCOMPARE(rowKeys(*m_browser), (QStringList{"a/", "a/sub/", "a/sub/z", "a/x", "b/", "b/y"}));
+    QCOMPARE(rowKeys(*m_browser),
+             (QStringList{u"a/"_s, u"a/sub/"_s, u"a/sub/z"_s, u"a/x"_s, u"b/"_s, u"b/y"_s}));
     QCOMPARE(listingsOf(*m_server, "a%2F"), 1);
     QCOMPARE(m_browser->errorMessage(), std::nullopt);
 }
@@ -243,12 +244,12 @@ void TstBrowserTree::childListingOfAnEarlierBucketIsDropped()
     open(u"bucket-b"_s);
     m_server->enqueue(page({u"photos/only-in-b.jpg"_s}, {}));
     m_browser->toggleExpanded(BrowserItem::folder(u"photos/"_s));
-    QTRY_COMPARE(rowKeys(*m_browser), (QStringList{"photos/", "photos/only-in-b.jpg"}));
+    QTRY_COMPARE(rowKeys(*m_browser), (QStringList{u"photos/"_s, u"photos/only-in-b.jpg"_s}));
 
     // Once A's reply is in, B still shows only its own children, open and not loading.
     QTRY_COMPARE(m_server->requests().size(), 4);
     QTest::qWait(1000);
-    QCOMPARE(rowKeys(*m_browser), (QStringList{"photos/", "photos/only-in-b.jpg"}));
+    QCOMPARE(rowKeys(*m_browser), (QStringList{u"photos/"_s, u"photos/only-in-b.jpg"_s}));
     QCOMPARE(m_browser->expandedFolders(), QSet<QString>{u"photos/"_s});
     QVERIFY(m_browser->loadingFolders().isEmpty());
 
