@@ -415,12 +415,11 @@ void BrowserModel::toggleExpanded(const BrowserItem &item)
 {
     if (!item.isFolder)
         return;
-    QSet<QString> expanded = m_expandedFolders;
-    if (expanded.remove(item.key)) {
-        setExpandedFolders(expanded);
+    if (m_expandedFolders.contains(item.key)) {
+        setFolderExpanded(item.key, false);
         return;
     }
-    setExpandedFolders(expanded + QSet<QString>{item.key});
+    setFolderExpanded(item.key, true);
     if (!m_childCache.contains(item.key))
         loadChildren(item.key);
 }
@@ -485,11 +484,7 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
     loading.remove(key);
     if (failure) {
         // The folder closes; a cancellation says nothing.
-        if (m_expandedFolders.contains(key)) {
-            QSet<QString> expanded = m_expandedFolders;
-            expanded.remove(key);
-            setExpandedFolders(expanded);
-        }
+        setFolderExpanded(key, false);
         setLoadingFolders(loading);
         if (!failure->isEmpty())
             setErrorMessage(*failure);
@@ -527,7 +522,7 @@ QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
             break;
         const QString folder = queue.front();
         queue.pop_front();
-        setExpandedFolders(m_expandedFolders + QSet<QString>{folder});
+        setFolderExpanded(folder, true);
         if (!m_childCache.contains(folder)) {
             if (m_loadingFolders.contains(folder)) {
                 // Listed already by a click: wait for that listing instead of skipping the
@@ -605,20 +600,21 @@ void BrowserModel::setForwardStack(const QStringList &stack)
     assignObserved(this, m_forwardStack, stack, &BrowserModel::forwardStackChanged);
 }
 
-void BrowserModel::setExpandedFolders(const QSet<QString> &folders)
+void BrowserModel::setFolderExpanded(const QString &key, bool expanded)
 {
-    // Open folders with cached children change the rows.
-    bool rowsChange = false;
-    for (const QString &key : m_expandedFolders)
-        rowsChange = rowsChange || (!folders.contains(key) && m_childCache.contains(key));
-    for (const QString &key : folders)
-        rowsChange = rowsChange || (!m_expandedFolders.contains(key) && m_childCache.contains(key));
-    if (m_expandedFolders == folders)
+    if (m_expandedFolders.contains(key) == expanded)
         return;
-    if (rowsChange)
-        changeRows([&] { m_expandedFolders = folders; });
+    const auto change = [&] {
+        if (expanded)
+            m_expandedFolders.insert(key);
+        else
+            m_expandedFolders.remove(key);
+    };
+    // Only an open folder with cached children has rows of its own.
+    if (m_childCache.contains(key))
+        changeRows(change);
     else
-        m_expandedFolders = folders;
+        change();
     Q_EMIT expandedFoldersChanged();
 }
 

@@ -257,7 +257,7 @@ private:
     void setErrorMessage(const std::optional<QString> &message);
     void setBackStack(const QStringList &stack);
     void setForwardStack(const QStringList &stack);
-    void setExpandedFolders(const QSet<QString> &folders);
+    void setFolderExpanded(const QString &key, bool expanded);
     void setLoadingFolders(const QSet<QString> &folders);
     void setExpandingAll(bool expanding);
     using StackSetter = void (BrowserModel::*)(const QStringList &);
