@@ -12,6 +12,19 @@ constexpr int kMaxLines = 2;
 
 } // namespace
 
+QPixmap IconCellDelegate::iconPixmap(const QIcon &icon, qreal devicePixelRatio) const
+{
+    // Themes ship 48 px images: scaling one down for every cell of every paint is most of a
+    // grid's paint time, so each icon is scaled once.
+    const auto key = std::make_pair(icon.cacheKey(), devicePixelRatio);
+    const auto cached = m_pixmaps.constFind(key);
+    if (cached != m_pixmaps.constEnd())
+        return *cached;
+    const QPixmap pixmap = icon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatio);
+    m_pixmaps.insert(key, pixmap);
+    return pixmap;
+}
+
 int IconCellDelegate::cellHeight(const QFontMetrics &metrics) const
 {
     return kPadding + kIconSize + kSpacing + kMaxLines * metrics.height() + 2 * kNamePaddingY +
@@ -21,6 +34,9 @@ int IconCellDelegate::cellHeight(const QFontMetrics &metrics) const
 QStringList IconCellDelegate::nameLines(const QString &name, const QFont &font, int width)
 {
     const QFontMetrics metrics(font);
+    // Most names fit on one line; laying text out is what makes a grid slow to paint.
+    if (metrics.horizontalAdvance(name) <= width)
+        return {name};
     const auto layOut = [&](const QString &text) {
         QStringList lines;
         QTextLayout layout(text);
@@ -56,7 +72,11 @@ void IconCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect cell = opt.rect;
     const QRect iconRect(cell.left() + (cell.width() - kIconSize) / 2, cell.top() + kPadding,
                          kIconSize, kIconSize);
-    opt.icon.paint(painter, iconRect);
+    const QPixmap icon = iconPixmap(opt.icon, painter->device()->devicePixelRatioF());
+    const QSizeF iconSize = icon.deviceIndependentSize();
+    painter->drawPixmap(QPointF(iconRect.center().x() + 1 - iconSize.width() / 2,
+                                iconRect.center().y() + 1 - iconSize.height() / 2),
+                        icon);
 
     const int textWidth = cell.width() - 2 * kNamePaddingX;
     const QStringList lines = nameLines(opt.text, opt.font, textWidth);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 // Draws one cell of the icons grid: the 40 px icon over a name of at most two lines, cut in the
 // middle when longer, with the selection drawn as a pill behind the name only. The grid sets the
@@ -27,5 +31,8 @@ public:
     static QStringList nameLines(const QString &name, const QFont &font, int width);
 
 private:
+    QPixmap iconPixmap(const QIcon &icon, qreal devicePixelRatio) const;
+
     int m_cellWidth = 100;
+    mutable QHash<std::pair<qint64, qreal>, QPixmap> m_pixmaps;
 };
