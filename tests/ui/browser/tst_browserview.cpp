@@ -13,6 +13,7 @@
 #include "ui/browser/namecelldelegate.h"
 #include "ui/browser/pathbar.h"
 #include "ui/browser/previewwindow.h"
+#include "ui/common/busyindicator.h"
 #include "ui/common/placeholderview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
@@ -533,8 +534,19 @@ void TstBrowserView::failedListingCoversRowsOtherMessagesUseTheBar()
     QVERIFY(status->isVisible());
     QVERIFY(!m_view->messageBar()->isVisible());
 
-    seed({"a.txt", "gone.txt"});
+    m_moto->createBucket(m_bucket);
     QTest::mouseClick(status->button(), Qt::LeftButton);
+    waitForListing();
+    status = qobject_cast<PlaceholderView *>(m_view->listingArea()->status());
+    QVERIFY(status);
+    QCOMPARE(status->title(), QStringLiteral("Empty Folder"));
+    QCOMPARE(status->description(), QStringLiteral("Drag files here to upload them."));
+    // It lets the background menu and drops through to the listing.
+    QVERIFY(status->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    m_moto->putObject(m_bucket, QStringLiteral("a.txt"), "a");
+    m_moto->putObject(m_bucket, QStringLiteral("gone.txt"), "g");
+    QTest::mouseClick(buttonOf(m_view->toolbar()->refreshAction()), Qt::LeftButton);
     waitForListing();
     QTRY_COMPARE(table()->adapter()->rowCount(), 2);
     QCOMPARE(m_view->listingArea()->status(), nullptr);
@@ -570,6 +582,8 @@ void TstBrowserView::toolbarFollowsTheBrowser()
 
     browser()->navigate(QStringLiteral("docs/"));
     QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("Loading\u2026"));
+    // The first listing of a folder shows a spinner, nothing else.
+    QVERIFY(qobject_cast<BusyIndicator *>(m_view->listingArea()->status()));
     waitForListing();
     QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("2 files"));
     QVERIFY(bar->backAction()->isEnabled());
