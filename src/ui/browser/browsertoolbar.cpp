@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kFilterWidth = 180;
+constexpr int kFilterMinimumWidth = 100;
 
 } // namespace
 
@@ -38,8 +39,7 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_title);
     layout->addSpacing(6);
-    layout->addWidget(m_subtitle);
-    layout->addStretch(1);
+    layout->addWidget(m_subtitle, 1);
 
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
@@ -66,7 +66,11 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_filter->setPlaceholderText(QStringLiteral("Filter"));
     m_filter->setClearButtonEnabled(true);
     m_filter->addAction(symbolIcon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
-    m_filter->setFixedWidth(kFilterWidth);
+    // A narrow window shortens the filter and the subtitle before anything else.
+    m_filter->setMinimumWidth(kFilterMinimumWidth);
+    m_filter->setMaximumWidth(kFilterWidth);
+    m_subtitle->setMinimumWidth(0);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_filter);
     connect(m_filter, &QLineEdit::textChanged, browser, &BrowserModel::setSearchText);
 

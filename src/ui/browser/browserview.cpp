@@ -129,6 +129,9 @@ BrowserView::BrowserView(AppModel *model, ShellServices services, QWidget *paren
 
 BrowserView::~BrowserView()
 {
+    // The preview goes with the view: it must not come back when the next bucket opens.
+    if (m_preview && m_preview->isVisible())
+        m_browser->setQuickLookUrl(std::nullopt);
     delete m_preview;
 }
 

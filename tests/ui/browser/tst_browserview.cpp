@@ -235,6 +235,13 @@ void TstBrowserView::doubleClickOpensFoldersAndPreviewsFiles()
     // Closing the window ends the preview in the model.
     preview->close();
     QCOMPARE(browser()->quickLookUrl(), std::nullopt);
+
+    // A preview open when the browser goes (another account's bucket, say) does not return.
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {},
+                       rowPoint(QStringLiteral("docs/readme.md")));
+    QTRY_VERIFY(m_view->previewWindow()->isVisible());
+    m_view.reset();
+    QCOMPARE(browser()->quickLookUrl(), std::nullopt);
 }
 
 void TstBrowserView::chevronUnfoldsAFolderWithoutOpeningIt()
