@@ -47,10 +47,12 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
     const int first = int(m_items.size());
     m_items.append(items);
     m_names.reserve(m_items.size());
+    m_foldedNames.reserve(m_items.size());
     m_nameKeys.reserve(m_items.size());
     const QCollator &collator = nameCollator();
     for (const BrowserItem &item : items) {
         m_names.push_back(item.name());
+        m_foldedNames.push_back(m_names.back().toCaseFolded());
         m_nameKeys.push_back(collator.sortKey(m_names.back()));
     }
 
@@ -76,6 +78,8 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
         m_nameRank[size_t(m_nameOrder[i])] = rank;
     }
     m_hasCachedOrder = false;
+    for (std::vector<qint64> &keys : m_columnKeys)
+        keys.clear();
 }
 
 const std::vector<int> &BrowserLevel::order(const BrowserSortOrder &order) const
@@ -113,46 +117,7 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
         return result;
     }
 
-    std::vector<qint64> keys(m_items.size());
-    if (order.column == BrowserColumn::Size) {
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = m_items[qsizetype(i)].size;
-    } else if (order.column == BrowserColumn::Modified) {
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = m_items[qsizetype(i)].sortableModified().toMSecsSinceEpoch();
-    } else {
-        // Few distinct kinds: rank them once, then sort the items by rank.
-        std::vector<QString> kinds(m_items.size());
-        QHash<QString, QString> kindOfExtension;
-        QList<QString> distinct;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            const BrowserItem &item = m_items[qsizetype(i)];
-            if (item.isFolder) {
-                kinds[i] = QStringLiteral("Folder");
-            } else {
-                const QString extension = item.fileExtension();
-                auto found = kindOfExtension.find(extension);
-                if (found == kindOfExtension.end())
-                    found = kindOfExtension.insert(extension, item.kindDescription());
-                kinds[i] = *found;
-            }
-        }
-        for (const QString &kind : kinds)
-            distinct.append(kind);
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        std::stable_sort(distinct.begin(), distinct.end(),
-                         [](const QString &a, const QString &b) { return compareNames(a, b) < 0; });
-        QHash<QString, qint64> rank;
-        qint64 next = 0;
-        for (qsizetype i = 0; i < distinct.size(); ++i) {
-            if (i > 0 && compareNames(distinct[i - 1], distinct[i]) != 0)
-                ++next;
-            rank.insert(distinct[i], next);
-        }
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = rank.value(kinds[i]);
-    }
+    const std::vector<qint64> &keys = columnKeys(order.column);
     result.resize(m_items.size());
     for (size_t i = 0; i < result.size(); ++i)
         result[i] = int(i);
@@ -164,4 +129,53 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
                          [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     foldersFirst(result, m_items);
     return result;
+}
+
+const std::vector<qint64> &BrowserLevel::columnKeys(BrowserColumn column) const
+{
+    std::vector<qint64> &keys = m_columnKeys[int(column)];
+    if (keys.size() == size_t(m_items.size()))
+        return keys;
+    keys.resize(m_items.size());
+    if (column == BrowserColumn::Name) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = m_nameRank[i];
+    } else if (column == BrowserColumn::Size) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = m_items[qsizetype(i)].size;
+    } else if (column == BrowserColumn::Modified) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = m_items[qsizetype(i)].sortableModified().toMSecsSinceEpoch();
+    } else {
+        // Few distinct kinds: describe each extension once, rank the kinds, then give each item
+        // its kind's rank.
+        QHash<QString, QString> kindOfExtension;
+        std::vector<QString> kinds(m_items.size());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const BrowserItem &item = m_items[qsizetype(i)];
+            if (item.isFolder) {
+                kinds[i] = QStringLiteral("Folder");
+                continue;
+            }
+            const QString extension = item.fileExtension();
+            auto found = kindOfExtension.find(extension);
+            if (found == kindOfExtension.end())
+                found = kindOfExtension.insert(extension, item.kindDescription());
+            kinds[i] = *found;
+        }
+        QStringList distinct = kindOfExtension.values();
+        distinct.append(QStringLiteral("Folder"));
+        std::sort(distinct.begin(), distinct.end(),
+                  [](const QString &a, const QString &b) { return compareNames(a, b) < 0; });
+        QHash<QString, qint64> rank;
+        qint64 next = 0;
+        for (qsizetype i = 0; i < distinct.size(); ++i) {
+            if (i > 0 && compareNames(distinct[i - 1], distinct[i]) != 0)
+                ++next;
+            rank.insert(distinct[i], next);
+        }
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = rank.value(kinds[i]);
+    }
+    return keys;
 }

@@ -23,6 +23,8 @@ public:
     const QList<BrowserItem> &items() const { return m_items; }
     qsizetype size() const { return m_items.size(); }
     const QString &name(qsizetype index) const { return m_names[size_t(index)]; }
+    // The name case-folded, for the filter's case-blind search.
+    const QString &foldedName(qsizetype index) const { return m_foldedNames[size_t(index)]; }
 
     // Indexes into items(): folders first, each group in the order's column and direction; items
     // equal in the column keep their listing order.
@@ -33,15 +35,20 @@ public:
 
 private:
     std::vector<int> sorted(const BrowserSortOrder &order) const;
+    // One integer per item that orders the column (equal values for equal cells).
+    const std::vector<qint64> &columnKeys(BrowserColumn column) const;
 
     QList<BrowserItem> m_items;
     std::vector<QString> m_names;
+    std::vector<QString> m_foldedNames;
     std::vector<QCollatorSortKey> m_nameKeys;
     // Indexes in ascending name order (stable) and each item's rank in it (equal names, equal
     // rank).
     std::vector<int> m_nameOrder;
     std::vector<int> m_nameRank;
 
+    // Each column's keys, made on the first sort by it after a page.
+    mutable std::vector<qint64> m_columnKeys[4];
     mutable bool m_hasCachedOrder = false;
     mutable BrowserSortOrder m_cachedOrderKey;
     mutable std::vector<int> m_cachedOrder;

@@ -107,13 +107,13 @@ int BrowserModel::rowOfKey(const QString &key) const
 
 const QList<BrowserItem> &BrowserModel::displayedItems() const
 {
-    rebuildRows();
+    rebuildItems();
     return m_displayedItems;
 }
 
 int BrowserModel::displayedItemIndex(const QString &key) const
 {
-    rebuildRows();
+    rebuildItems();
     if (m_itemIndexStale) {
         m_itemIndex.clear();
         m_itemIndex.reserve(m_displayedItems.size());
@@ -146,20 +146,20 @@ void BrowserModel::rebuildRows() const
     if (!m_rowsStale)
         return;
     m_rows.clear();
-    m_displayedItems.clear();
-    const bool filtered = !m_searchText.isEmpty();
-    const auto matches = [this](const QString &name) {
-        return name.contains(m_searchText, Qt::CaseInsensitive);
-    };
+    m_rows.reserve(m_level->size());
+    const QString needle = m_searchText.toCaseFolded();
+    const bool filtered = !needle.isEmpty();
 
     // Each level sorted on its own, an open folder's cached children right below its row; the
     // filter then keeps matching rows at their depth.
     const auto appendLevel = [&](const auto &self, const BrowserLevel &level, int depth) -> void {
+        const QList<BrowserItem> &items = level.items();
+        const bool nested = !m_expandedFolders.isEmpty();
         for (const int index : level.order(m_sortOrder)) {
-            const BrowserItem &item = level.items()[index];
-            if (!filtered || matches(level.name(index)))
+            const BrowserItem &item = items[index];
+            if (!filtered || level.foldedName(index).contains(needle))
                 m_rows.append({item, depth});
-            if (!item.isFolder || !m_expandedFolders.contains(item.key))
+            if (!nested || !item.isFolder || !m_expandedFolders.contains(item.key))
                 continue;
             const auto children = m_childCache.constFind(item.key);
             if (children != m_childCache.constEnd())
@@ -168,14 +168,24 @@ void BrowserModel::rebuildRows() const
     };
     appendLevel(appendLevel, *m_level, 0);
 
-    m_displayedItems.reserve(m_level->size());
-    for (const int index : m_level->order(m_sortOrder))
-        if (!filtered || matches(m_level->name(index)))
-            m_displayedItems.append(m_level->items()[index]);
-
     m_rowsStale = false;
+    m_itemsStale = true;
     m_rowIndexStale = true;
     m_itemIndexStale = true;
+}
+
+void BrowserModel::rebuildItems() const
+{
+    rebuildRows();
+    if (!m_itemsStale)
+        return;
+    m_displayedItems.clear();
+    m_displayedItems.reserve(m_level->size());
+    const QString needle = m_searchText.toCaseFolded();
+    for (const int index : m_level->order(m_sortOrder))
+        if (needle.isEmpty() || m_level->foldedName(index).contains(needle))
+            m_displayedItems.append(m_level->items()[index]);
+    m_itemsStale = false;
 }
 
 void BrowserModel::changeRows(const std::function<void()> &change)

@@ -248,6 +248,7 @@ private:
     // Runs a change of what the rows are made of inside one pair of change signals.
     void changeRows(const std::function<void()> &change);
     void rebuildRows() const;
+    void rebuildItems() const;
 
     void setAccount(const std::optional<Account> &account);
     void setBucket(const std::optional<QString> &bucket);
@@ -301,6 +302,7 @@ private:
     mutable QList<BrowserItem> m_displayedItems;
     mutable QHash<QString, int> m_rowIndex;
     mutable QHash<QString, int> m_itemIndex;
+    mutable bool m_itemsStale = true;
     mutable bool m_rowIndexStale = true;
     mutable bool m_itemIndexStale = true;
 

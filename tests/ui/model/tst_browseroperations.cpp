@@ -250,8 +250,8 @@ void TstBrowserOperations::renamesFilesAndFolders()
     m_browser->rename(BrowserItem::file({u"docs/a.txt"_s, 6, {}, {}}), u"b.txt"_s);
     QTRY_VERIFY(motoKeys(bucket).contains(u"docs/b.txt"_s));
     QTRY_VERIFY(!m_browser->isLoading());
+    QTRY_VERIFY(!motoKeys(bucket).contains(u"docs/a.txt"_s));
     QCOMPARE(m_moto->getObject(bucket, u"docs/b.txt"_s), QByteArray("file a"));
-    QVERIFY(!motoKeys(bucket).contains(u"docs/a.txt"_s));
     QCOMPARE(m_browser->errorMessage(), std::nullopt);
 
     // A taken name changes nothing, and the message outlasts the reload.

@@ -239,6 +239,8 @@ void TstBrowserTree::childListingOfAnEarlierBucketIsDropped()
     // A's listing of photos/ answers late, after B shows its own photos/.
     m_server->enqueue(page({u"photos/only-in-a.jpg"_s}, {}, 800));
     m_browser->toggleExpanded(BrowserItem::folder(u"photos/"_s));
+    // Replies go out in the order requests arrive: let A's request take the late one.
+    QTRY_COMPARE(m_server->requests().size(), 2);
 
     m_server->enqueue(page({}, {u"photos/"_s}));
     open(u"bucket-b"_s);
