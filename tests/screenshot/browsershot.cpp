@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QScreen>
 #include <QTimer>
 
@@ -40,6 +41,24 @@ QByteArray pngOf(const QColor &color)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return data;
+}
+
+QByteArray pdf()
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(28);
+    painter.setFont(font);
+    painter.drawText(QPointF(600, 1200), QStringLiteral("Quarterly report"));
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.drawText(QPointF(600, 2000), QStringLiteral("Revenue grew in every region."));
+    painter.end();
     return data;
 }
 
@@ -64,7 +83,7 @@ int main(int argc, char *argv[])
     moto.putObject(bucket, QStringLiteral("photos/2024/beach.png"), pngOf(QColor(30, 120, 200)));
     moto.putObject(bucket, QStringLiteral("photos/2024/forest.png"), pngOf(QColor(40, 140, 60)));
     moto.putObject(bucket, QStringLiteral("photos/portrait.jpg"), QByteArray(48000, 'j'));
-    moto.putObject(bucket, QStringLiteral("documents/report-q3.pdf"), QByteArray(120000, 'p'));
+    moto.putObject(bucket, QStringLiteral("documents/report-q3.pdf"), pdf());
     moto.putObject(bucket, QStringLiteral("documents/notes.txt"), "Meeting notes\n");
     moto.putObject(bucket, QStringLiteral("R&D/plan.md"), "# Plan\n");
     moto.putObject(bucket, QStringLiteral("sunset.png"), pngOf(QColor(230, 120, 40)));
@@ -139,6 +158,12 @@ int main(int argc, char *argv[])
                 table->adapter()->itemAt(table->adapter()->rowOfKey(QStringLiteral("sunset.png"))));
         },
         [&] { shoot(QStringLiteral("browser-preview.png")); },
+        [&] {
+            BrowserItem report = BrowserItem::folder(QStringLiteral("documents/report-q3.pdf"));
+            report.isFolder = false;
+            browser->quickLook(report);
+        },
+        [&] { shoot(QStringLiteral("browser-preview-pdf.png")); },
     };
     int next = 0;
     QTimer timer;

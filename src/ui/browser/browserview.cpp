@@ -190,6 +190,8 @@ void BrowserView::showPreview()
         m_preview = new PreviewWindow(m_services.dialogs, m_services.urls, this);
         connect(m_preview, &PreviewWindow::closed, m_browser,
                 [browser = m_browser] { browser->setQuickLookUrl(std::nullopt); });
+        // Over the main window, where the double click was; the window manager may still move it.
+        m_preview->move(window()->geometry().center() - m_preview->rect().center());
     }
     const QString path = url->toLocalFile();
     if (path != m_preview->path() || !m_preview->isVisible())
