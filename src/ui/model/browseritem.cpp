@@ -48,7 +48,11 @@ QString BrowserItem::name() const
 
 QString BrowserItem::fileExtension() const
 {
-    const QString itemName = name();
+    return extensionOf(name());
+}
+
+QString BrowserItem::extensionOf(const QString &itemName)
+{
     const qsizetype dot = itemName.lastIndexOf(QLatin1Char('.'));
     // A leading dot starts a hidden name, not an extension: ".env" has none.
     return dot <= 0 ? QString() : itemName.mid(dot + 1).toLower();

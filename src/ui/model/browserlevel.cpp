@@ -157,7 +157,7 @@ const std::vector<qint64> &BrowserLevel::columnKeys(BrowserColumn column) const
                 kinds[i] = QStringLiteral("Folder");
                 continue;
             }
-            const QString extension = item.fileExtension();
+            const QString extension = BrowserItem::extensionOf(m_names[i]);
             auto found = kindOfExtension.find(extension);
             if (found == kindOfExtension.end())
                 found = kindOfExtension.insert(extension, item.kindDescription());
