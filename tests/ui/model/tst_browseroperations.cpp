@@ -83,6 +83,8 @@ private Q_SLOTS:
     void failedFolderRenameRollsBack_data();
     void failedFolderRenameRollsBack();
     void uploadsRegularFilesOnce();
+    void multipartThresholdComesFromTheSetting_data();
+    void multipartThresholdComesFromTheSetting();
     void downloadsNeverOverwrite();
     void previewCopiesAreReusedForAnETag();
     void linksReachTheClipboard_data();
@@ -397,6 +399,51 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
     m_browser->upload({local.filePath(u"report.pdf"_s)});
     QCOMPARE(m_browser->errorMessage(), u"Could not read credentials from the system keyring."_s);
     QVERIFY(m_transfers->transfers().isEmpty());
+}
+
+void TstBrowserOperations::multipartThresholdComesFromTheSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("inParts");
+    // 0 MiB: everything with a byte in it goes up in parts.
+    QTest::newRow("zero, three bytes") << u"0"_s << 3 << true;
+    QTest::newRow("zero, empty") << u"0"_s << 0 << false;
+    QTest::newRow("absent") << QString() << 3 << false;
+    // Never the stored negative: the default.
+    QTest::newRow("negative") << u"-5"_s << 3 << false;
+}
+
+void TstBrowserOperations::multipartThresholdComesFromTheSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, size);
+    QFETCH(bool, inParts);
+    if (!stored.isNull())
+        UserDefaults::setString(u"multipartThresholdMB"_s, stored);
+    m_server = std::make_unique<FaultServer>();
+    m_server->setFallback(listing({}));
+    makeBrowser(m_server->url());
+    openBucket(u"media"_s);
+
+    QTemporaryDir local;
+    writeFile(local.filePath(u"a.txt"_s), QByteArray(size, 'x'));
+    const int before = int(m_server->requests().size());
+    if (inParts) {
+        m_server->enqueue(FaultServer::Reply::ok("<InitiateMultipartUploadResult><UploadId>U</"
+                                                 "UploadId></InitiateMultipartUploadResult>"));
+        FaultServer::Reply part = FaultServer::Reply::ok({});
+        part.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"p1\"")));
+        m_server->enqueue(part);
+        m_server->enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
+    } else {
+        m_server->enqueue(FaultServer::Reply::ok({}));
+    }
+    m_browser->upload({local.filePath(u"a.txt"_s)});
+    QCOMPARE(finishTransfers(), QStringList());
+    const FaultServer::Request first = m_server->requests().at(before);
+    QCOMPARE(first.method == "POST" && first.target.endsWith("?uploads="), inParts);
+    QCOMPARE(first.headers.value("content-type"), QByteArray("text/plain"));
 }
 
 void TstBrowserOperations::downloadsNeverOverwrite()
