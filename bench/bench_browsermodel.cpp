@@ -3,6 +3,8 @@
 //   bench_browsermodel rows [COUNT]          filter and sort COUNT listed items (100000)
 //   bench_browsermodel unfold [FOLDERS FILES] tree unfold of FOLDERS x FILES objects on moto
 //   bench_browsermodel upload FOLDER BUCKET  upload a local folder through the transfer queue
+//   bench_browsermodel enqueue FOLDER BUCKET the upload call alone (walk and queueing), then
+//                                            cancel
 //   bench_browsermodel download BUCKET PREFIX FOLDER  download a folder through the queue
 #include "core/accounts/accountstore.h"
 #include "core/async/sleeper.h"
@@ -217,13 +219,14 @@ int unfold(int folders, int files)
     return 0;
 }
 
-int upload(const QString &folder, const QString &bucket)
+int upload(const QString &folder, const QString &bucket, bool untilDone)
 {
     MotoFixture moto;
     moto.createBucket(bucket);
     const double walk = milliseconds(
         [&] { out << UploadWalk::plan({folder}, QString()).entries.size() << " files found; "; });
     out << "the walk alone: " << walk << " ms\n";
+    out.flush();
     Browser browser(moto.url());
     browser.model->open(browser.account, bucket);
     waitUntil([&] { return !browser.model->isLoading(); });
@@ -232,6 +235,11 @@ int upload(const QString &folder, const QString &bucket)
     const double call = milliseconds([&] { browser.model->upload({folder}); });
     out << "upload() on the GUI thread (walk and " << browser.transfers->transfers().size()
         << " transfers queued): " << call << " ms\n";
+    out.flush();
+    if (!untilDone) {
+        browser.transfers->cancelAll();
+        return 0;
+    }
     browser.waitForTransfers();
     int failed = 0;
     for (const auto &transfer : browser.transfers->transfers())
@@ -279,8 +287,9 @@ int main(int argc, char *argv[])
     else if (mode == QLatin1String("unfold"))
         result = unfold(args.value(1, QStringLiteral("500")).toInt(),
                         args.value(2, QStringLiteral("50")).toInt());
-    else if (mode == QLatin1String("upload") && args.size() == 3)
-        result = upload(args[1], args[2]);
+    else if ((mode == QLatin1String("upload") || mode == QLatin1String("enqueue")) &&
+             args.size() == 3)
+        result = upload(args[1], args[2], mode == QLatin1String("upload"));
     else if (mode == QLatin1String("download") && args.size() == 4)
         result = download(args[1], args[2], args[3]);
     else

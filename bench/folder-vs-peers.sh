@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Uploads a folder of many small files to moto and downloads it again with the browser model
 # (bench_browsermodel, through the transfer queue), aws CLI v2 (s3 cp --recursive) and rclone
-# (copy), in one run on the same moto, and prints each one's wall time.
-#   bench/folder-vs-peers.sh BUILD_DIR [FILES]     (10000 files of 1 KiB by default)
+# (copy), in one run on the same moto, and prints each one's wall time. The upload call of the
+# browser model (folder walk and queueing, on the GUI thread) is also timed for WALK_FILES files.
+#   bench/folder-vs-peers.sh BUILD_DIR [FILES [WALK_FILES]]   (10000 and 10000 files of 1 KiB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: bench/folder-vs-peers.sh BUILD_DIR [FILES]}
 files=${2:-10000}
-export BENCH=$build/bench/bench_browsermodel FILES=$files
+walk_files=${3:-10000}
+export BENCH=$build/bench/bench_browsermodel FILES=$files WALK_FILES=$walk_files
 exec "$root/tests/support/with-services.sh" bash -c '
 set -euo pipefail
 aws=/usr/bin/aws # Debian'"'"'s v2; an older v1 may come first on PATH
@@ -21,8 +23,8 @@ export RCLONE_CONFIG_MOTO_ENDPOINT=$endpoint RCLONE_CONFIG_MOTO_REGION=us-east-1
 export RCLONE_CONFIG_MOTO_ACCESS_KEY_ID=bench RCLONE_CONFIG_MOTO_SECRET_ACCESS_KEY=bench
 export RCLONE_CONFIG=/dev/null
 
-mkdir -p "$scratch/files"
-python3 - "$scratch/files" "$FILES" <<PY
+make_files() {
+python3 - "$1" "$2" <<PY
 import os, sys
 root, count = sys.argv[1], int(sys.argv[2])
 for i in range(count):
@@ -31,6 +33,9 @@ for i in range(count):
     with open(os.path.join(folder, "file-%05d.txt" % i), "wb") as f:
         f.write(os.urandom(1024))
 PY
+}
+make_files "$scratch/files" "$FILES"
+make_files "$scratch/walk" "$WALK_FILES"
 suffix=$RANDOM
 for tool in aws rclone; do
     "$aws" --endpoint-url "$endpoint" s3api create-bucket --bucket "folder-$tool-$suffix" >/dev/null
@@ -38,6 +43,8 @@ done
 
 seconds() { local start=$(date +%s.%N); "$@" >/dev/null; echo "$(date +%s.%N) - $start" | bc; }
 
+echo "== the upload call for $WALK_FILES files =="
+"$BENCH" enqueue "$scratch/walk" "folder-walk-$suffix"
 echo "== $FILES files of 1 KiB, moto on loopback =="
 echo "-- Cairnbox upload"
 "$BENCH" upload "$scratch/files" "folder-cairnbox-$suffix"

@@ -291,8 +291,15 @@ void BrowserModel::quickLook(const BrowserItem &item)
         item.etag.isEmpty()
             ? QStringLiteral("current")
             : LocalFiles::safeRelativePath(item.etag).value_or(QStringLiteral("current"));
-    const QString versionFolder = privateTempFolder() + QStringLiteral("/Cairnbox-QuickLook/") +
-                                  bucketPiece + QLatin1Char('/') + versionPiece;
+    QString versionFolder;
+    try {
+        versionFolder = privateTempFolder() + QStringLiteral("/Cairnbox-QuickLook/") + bucketPiece +
+                        QLatin1Char('/') + versionPiece;
+    } catch (const std::exception &error) {
+        // No private place for the copy: never fall back to a shared one.
+        setErrorMessage(BrowserText::errorText(error));
+        return;
+    }
     const QString fileName = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
     const std::optional<QString> destination = LocalFiles::destination(versionFolder, fileName);
     if (!destination)
