@@ -164,6 +164,20 @@ int main(int argc, char *argv[])
             browser->quickLook(report);
         },
         [&] { shoot(QStringLiteral("browser-preview-pdf.png")); },
+        [&] {
+            if (QWidget *preview = QApplication::activeWindow(); preview != app.mainWindow())
+                preview->close();
+            app.model()->setSelection(BucketSelection{work.id, QStringLiteral("backups")});
+        },
+        [&] { shoot(QStringLiteral("browser-empty.png")); },
+        [&] { browser->uploadPanel(); },
+        [&] { shoot(QStringLiteral("upload-panel.png")); },
+        [&] {
+            if (QWidget *panel = QApplication::activeModalWidget())
+                panel->close();
+            app.model()->setSelection(BucketSelection{work.id, QStringLiteral("missing")});
+        },
+        [&] { shoot(QStringLiteral("browser-could-not-load.png")); },
     };
     int next = 0;
     QTimer timer;

@@ -18,6 +18,12 @@ UploadFileDialog::UploadFileDialog(QWidget *parent, const QString &message)
     setOption(QFileDialog::ShowDirsOnly, false);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, QStringLiteral("Upload"));
+    // A folder dialog calls its entries "Directory" and offers only directories as a type.
+    setLabelText(QFileDialog::FileName, QStringLiteral("Name:"));
+    for (const char *name : {"fileTypeLabel", "fileTypeCombo"}) {
+        if (auto *typeRow = findChild<QWidget *>(QString::fromLatin1(name)))
+            typeRow->hide();
+    }
 
     // The list and the detail view share one selection; a folder dialog allows only one entry.
     m_list = findChild<QListView *>(QStringLiteral("listView"));
