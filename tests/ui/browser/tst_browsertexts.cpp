@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TstBrowserTexts : public QObject
 {
     Q_OBJECT
@@ -16,15 +18,15 @@ void TstBrowserTexts::deleteTitle_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("title");
-    QTest::newRow("one folder") << QStringList{"a/photos/"}
+    QTest::newRow("one folder") << QStringList{u"a/photos/"_s}
                                 << QStringLiteral("Delete \u201Cphotos\u201D?");
-    QTest::newRow("one file") << QStringList{"notes.txt"}
+    QTest::newRow("one file") << QStringList{u"notes.txt"_s}
                               << QStringLiteral("Delete \u201Cnotes.txt\u201D?");
-    QTest::newRow("three items") << QStringList{"a", "b/", "c"}
+    QTest::newRow("three items") << QStringList{u"a"_s, u"b/"_s, u"c"_s}
                                  << QStringLiteral("Delete 3 items?");
-    QTest::newRow("reversed name") << QStringList{"docs/report\u202Efdp.exe"}
+    QTest::newRow("reversed name") << QStringList{u"docs/report\u202Efdp.exe"_s}
                                    << QStringLiteral("Delete \u201Creport\\u202Efdp.exe\u201D?");
-    QTest::newRow("line break") << QStringList{"a\nb.txt"}
+    QTest::newRow("line break") << QStringList{u"a\nb.txt"_s}
                                 << QStringLiteral("Delete \u201Ca\\nb.txt\u201D?");
 }
 

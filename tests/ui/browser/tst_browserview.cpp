@@ -41,6 +41,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -217,7 +219,7 @@ QToolButton *TstBrowserView::buttonOf(QAction *action) const
 
 void TstBrowserView::doubleClickOpensFoldersAndPreviewsFiles()
 {
-    seed({"a.txt", "docs/readme.md"});
+    seed({u"a.txt"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("docs/")));
     QCOMPARE(browser()->prefix(), QStringLiteral("docs/"));
@@ -246,7 +248,7 @@ void TstBrowserView::doubleClickOpensFoldersAndPreviewsFiles()
 
 void TstBrowserView::chevronUnfoldsAFolderWithoutOpeningIt()
 {
-    seed({"a.txt", "docs/readme.md", "docs/sub/x.txt"});
+    seed({u"a.txt"_s, u"docs/readme.md"_s, u"docs/sub/x.txt"_s});
     makeView(m_bucket);
     const int row = table()->adapter()->rowOfKey(QStringLiteral("docs/"));
     const QRect cell = table()->visualRect(table()->adapter()->index(row, 0));
@@ -269,7 +271,7 @@ void TstBrowserView::chevronUnfoldsAFolderWithoutOpeningIt()
 
 void TstBrowserView::headerClickSorts()
 {
-    seed({"a.txt", "b.bin", "docs/readme.md"});
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
     QHeaderView *header = table()->header();
     const QPoint size(header->sectionViewportPosition(ListingAdapter::SizeColumn) + 20,
@@ -282,17 +284,17 @@ void TstBrowserView::headerClickSorts()
     };
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, size);
     QCOMPARE(browser()->sortOrder(), (BrowserSortOrder{BrowserColumn::Size, Qt::AscendingOrder}));
-    QCOMPARE(keys(), (QStringList{"docs/", "a.txt", "b.bin"}));
+    QCOMPARE(keys(), (QStringList{u"docs/"_s, u"a.txt"_s, u"b.bin"_s}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, size);
     QCOMPARE(browser()->sortOrder(), (BrowserSortOrder{BrowserColumn::Size, Qt::DescendingOrder}));
-    QCOMPARE(keys(), (QStringList{"docs/", "b.bin", "a.txt"}));
+    QCOMPARE(keys(), (QStringList{u"docs/"_s, u"b.bin"_s, u"a.txt"_s}));
     QCOMPARE(header->sortIndicatorSection(), int(ListingAdapter::SizeColumn));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 void TstBrowserView::filterNarrowsRowsAndNavigationClearsIt()
 {
-    seed({"alpha.txt", "beta.txt", "docs/readme.md"});
+    seed({u"alpha.txt"_s, u"beta.txt"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
     QLineEdit *filter = m_view->toolbar()->filterField();
     QTest::mouseClick(filter, Qt::LeftButton);
@@ -338,30 +340,32 @@ void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns_data()
     QTest::addColumn<QString>("deleteTitle");
 
     QTest::newRow("one file") << QStringList() << QStringLiteral("a.txt")
-                              << QStringList{"Quick Look",
-                                             "Get Info",
-                                             "|",
-                                             "Download",
-                                             "Copy Pre-signed URL (1 hour)",
-                                             "Rename\u2026",
-                                             "|",
-                                             "Delete"}
+                              << QStringList{u"Quick Look"_s,
+                                             u"Get Info"_s,
+                                             u"|"_s,
+                                             u"Download"_s,
+                                             u"Copy Pre-signed URL (1 hour)"_s,
+                                             u"Rename\u2026"_s,
+                                             u"|"_s,
+                                             u"Delete"_s}
                               << QStringLiteral("Delete \u201Ca.txt\u201D?");
     QTest::newRow("one folder") << QStringList() << QStringLiteral("docs/")
-                                << QStringList{"Open", "Get Info", "Add to Favorites",
-                                               "|",    "Download", "Rename\u2026",
-                                               "|",    "Delete"}
+                                << QStringList{u"Open"_s, u"Get Info"_s, u"Add to Favorites"_s,
+                                               u"|"_s,    u"Download"_s, u"Rename\u2026"_s,
+                                               u"|"_s,    u"Delete"_s}
                                 << QStringLiteral("Delete \u201Cdocs\u201D?");
     QTest::newRow("one of two selected")
-        << QStringList{"a.txt", "b.bin"} << QStringLiteral("b.bin")
-        << QStringList{"Download", "|", "Delete"} << QStringLiteral("Delete 2 items?");
+        << QStringList{u"a.txt"_s, u"b.bin"_s} << QStringLiteral("b.bin")
+        << QStringList{u"Download"_s, u"|"_s, u"Delete"_s} << QStringLiteral("Delete 2 items?");
     QTest::newRow("unselected row beside a selection")
-        << QStringList{"a.txt", "b.bin"} << QStringLiteral("docs/")
-        << QStringList{"Open", "Get Info", "Add to Favorites", "|", "Download", "Rename\u2026",
-                       "|",    "Delete"}
+        << QStringList{u"a.txt"_s, u"b.bin"_s} << QStringLiteral("docs/")
+        << QStringList{u"Open"_s, u"Get Info"_s, u"Add to Favorites"_s,
+                       u"|"_s,    u"Download"_s, u"Rename\u2026"_s,
+                       u"|"_s,    u"Delete"_s}
         << QStringLiteral("Delete \u201Cdocs\u201D?");
-    QTest::newRow("background") << QStringList{"a.txt"} << QString()
-                                << QStringList{"New Folder", "Upload Files\u2026", "|", "Refresh"}
+    QTest::newRow("background") << QStringList{u"a.txt"_s} << QString()
+                                << QStringList{u"New Folder"_s, u"Upload Files\u2026"_s, u"|"_s,
+                                               u"Refresh"_s}
                                 << QString();
 }
 
@@ -371,7 +375,7 @@ void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns()
     QFETCH(QString, clicked);
     QFETCH(QStringList, menu);
     QFETCH(QString, deleteTitle);
-    seed({"a.txt", "b.bin", "docs/readme.md"});
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
     clickRows(selected);
     QCOMPARE(sorted(browser()->selection()), sorted(selected));
@@ -400,7 +404,7 @@ void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns()
 
 void TstBrowserView::iconsGridSelectsOpensAndOffersMenus()
 {
-    seed({"a.txt", "b.bin", "docs/readme.md"});
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
     QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
     QCOMPARE(browser()->viewMode(), BrowserViewMode::Icons);
@@ -411,24 +415,24 @@ void TstBrowserView::iconsGridSelectsOpensAndOffersMenus()
     QVERIFY(grid->cellDelegate()->cellWidth() <= IconsGrid::kMaximumCell);
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellPoint(QStringLiteral("a.txt")));
-    QCOMPARE(sorted(browser()->selection()), QStringList{"a.txt"});
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       cellPoint(QStringLiteral("b.bin")));
-    QCOMPARE(sorted(browser()->selection()), (QStringList{"a.txt", "b.bin"}));
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"b.bin"_s}));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       cellPoint(QStringLiteral("b.bin")));
-    QCOMPARE(sorted(browser()->selection()), QStringList{"a.txt"});
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
     // Between the cells nothing happens: no deselection, no menu.
     const QPoint empty(grid->viewport()->width() / 2, grid->viewport()->height() - 5);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, empty);
-    QCOMPARE(sorted(browser()->selection()), QStringList{"a.txt"});
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, empty);
     QVERIFY(!QApplication::activePopupWidget());
 
     QMenu *menu = openMenu(grid->viewport(), cellPoint(QStringLiteral("docs/")));
     QVERIFY(menu);
     QCOMPARE(titlesOf(menu).first(), QStringLiteral("Open"));
-    QCOMPARE(sorted(browser()->selection()), QStringList{"a.txt"});
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
     menu->close();
 
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellPoint(QStringLiteral("docs/")));
@@ -438,7 +442,7 @@ void TstBrowserView::iconsGridSelectsOpensAndOffersMenus()
 
 void TstBrowserView::dropOfFilesAndAFolderUploadsThem()
 {
-    seed({"old.txt"});
+    seed({u"old.txt"_s});
     makeView(m_bucket);
     QTemporaryDir local;
     writeFile(local.filePath(QStringLiteral("one.txt")), "1");
@@ -486,7 +490,7 @@ void TstBrowserView::dropOfFilesAndAFolderUploadsThem()
 
 void TstBrowserView::deleteFromTheMenuAsksThenDeletes()
 {
-    seed({"a.txt", "keep.txt", "docs/readme.md"});
+    seed({u"a.txt"_s, u"keep.txt"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
     QMenu *menu = openMenu(table()->viewport(), rowPoint(QStringLiteral("docs/")));
     QVERIFY(menu);
@@ -506,9 +510,9 @@ void TstBrowserView::deleteFromTheMenuAsksThenDeletes()
 
 void TstBrowserView::deleteKeysActOnlyWhileTheListingHasFocus()
 {
-    seed({"a.txt", "b.bin"});
+    seed({u"a.txt"_s, u"b.bin"_s});
     makeView(m_bucket);
-    clickRows({"a.txt", "b.bin"});
+    clickRows({u"a.txt"_s, u"b.bin"_s});
     QVERIFY(table()->hasFocus());
     QTest::keyClick(table(), Qt::Key_Delete);
     QVERIFY(m_dialogs->confirmationOpen());
@@ -566,7 +570,7 @@ void TstBrowserView::failedListingCoversRowsOtherMessagesUseTheBar()
     QVERIFY(!m_view->messageBar()->text().isEmpty());
     QCOMPARE(m_view->listingArea()->status(), nullptr);
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("a.txt")));
-    QCOMPARE(sorted(browser()->selection()), QStringList{"a.txt"});
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
     QTest::mouseClick(m_view->messageBar()->closeButton(), Qt::LeftButton);
     QVERIFY(!m_view->messageBar()->isVisible());
     QCOMPARE(browser()->errorMessage(), std::nullopt);
@@ -574,7 +578,7 @@ void TstBrowserView::failedListingCoversRowsOtherMessagesUseTheBar()
 
 void TstBrowserView::toolbarFollowsTheBrowser()
 {
-    seed({"docs/a.txt", "docs/b.txt", "pics/p.png", "x.txt"});
+    seed({u"docs/a.txt"_s, u"docs/b.txt"_s, u"pics/p.png"_s, u"x.txt"_s});
     makeView(m_bucket);
     BrowserToolbar *bar = m_view->toolbar();
     QCOMPARE(bar->titleLabel()->text(), m_bucket);
@@ -583,7 +587,7 @@ void TstBrowserView::toolbarFollowsTheBrowser()
     QVERIFY(!bar->forwardAction()->isEnabled());
     QVERIFY(!bar->downloadAction()->isEnabled());
     QVERIFY(!bar->deleteAction()->isEnabled());
-    clickRows({"x.txt"});
+    clickRows({u"x.txt"_s});
     QVERIFY(bar->downloadAction()->isEnabled());
     QVERIFY(bar->deleteAction()->isEnabled());
 
@@ -609,7 +613,7 @@ void TstBrowserView::toolbarFollowsTheBrowser()
 
 void TstBrowserView::pathBarNavigatesAndShowsNamesAsTheyAre()
 {
-    seed({"R&D/plans/q1.txt"});
+    seed({u"R&D/plans/q1.txt"_s});
     makeView(m_bucket);
     browser()->navigate(QStringLiteral("R&D/plans/"));
     waitForListing();

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TstListingAdapter : public QObject
 {
     Q_OBJECT
@@ -75,7 +77,7 @@ void TstListingAdapter::open(const QStringList &keys)
 
 void TstListingAdapter::followsEveryChangeOfTheRows()
 {
-    QStringList keys{"docs/readme.md", "docs/sub/deep.txt", "pics/cat.png", "z.txt"};
+    QStringList keys{u"docs/readme.md"_s, u"docs/sub/deep.txt"_s, u"pics/cat.png"_s, u"z.txt"_s};
     for (int i = 0; i < 1200; ++i)
         keys.append(QStringLiteral("many/file%1.txt").arg(i));
     open(keys);
@@ -116,7 +118,7 @@ void TstListingAdapter::followsEveryChangeOfTheRows()
 
 void TstListingAdapter::republishedRowsKeepSelectionAndCurrentRow()
 {
-    open({"a.txt", "b.txt", "c.txt", "d/x.txt"});
+    open({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d/x.txt"_s});
     ListingAdapter rows(m_browser.get(), ListingAdapter::Source::Rows);
     QItemSelectionModel selection(&rows);
     waitForListing();
@@ -133,7 +135,7 @@ void TstListingAdapter::republishedRowsKeepSelectionAndCurrentRow()
 
 void TstListingAdapter::cellTexts()
 {
-    open({"a.txt", "d/x.txt"});
+    open({u"a.txt"_s, u"d/x.txt"_s});
     ListingAdapter rows(m_browser.get(), ListingAdapter::Source::Rows);
     waitForListing();
     const int folder = rows.rowOfKey(QStringLiteral("d/"));
