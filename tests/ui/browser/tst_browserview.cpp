@@ -1,4 +1,5 @@
 #include "core/accounts/accountstore.h"
+#include "core/accounts/favoritesstore.h"
 #include "core/transfers/transfermanager.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
@@ -18,6 +19,7 @@
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/manualsleeper.h"
+#include "ui/support/recordingclipboard.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void filterNarrowsRowsAndNavigationClearsIt();
     void contextMenuActsOnTheRowsTheClickConcerns_data();
     void contextMenuActsOnTheRowsTheClickConcerns();
+    void menuItemsReachTheModel();
     void iconsGridSelectsOpensAndOffersMenus();
     void dropOfFilesAndAFolderUploadsThem();
     void deleteFromTheMenuAsksThenDeletes();
@@ -116,6 +119,7 @@ private:
     std::shared_ptr<ScriptedDialogs> m_dialogs;
     std::shared_ptr<RecordingUrlOpener> m_urls;
     std::shared_ptr<ManualSleeper> m_sleeper;
+    std::shared_ptr<RecordingClipboard> m_clipboard;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<BrowserView> m_view;
 };
@@ -157,6 +161,7 @@ void TstBrowserView::makeView(const QString &bucket)
     m_urls = std::make_shared<RecordingUrlOpener>();
     m_sleeper = std::make_shared<ManualSleeper>();
     const ShellServices services = testShellServices(m_dialogs, m_urls, m_sleeper);
+    m_clipboard = std::static_pointer_cast<RecordingClipboard>(services.clipboard);
     m_account = TestAccounts::connect(QStringLiteral("Work"));
     m_model = std::make_unique<AppModel>(services);
     m_view = std::make_unique<BrowserView>(m_model.get(), services);
@@ -400,6 +405,47 @@ void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns()
     QCOMPARE(m_dialogs->shown().constLast().destructiveButton, QStringLiteral("Delete"));
     m_dialogs->answer(false);
     QCOMPARE(browser()->items().size(), 3);
+}
+
+void TstBrowserView::menuItemsReachTheModel()
+{
+    seed({u"a.txt"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    const auto choose = [this](const QString &key, const QString &title) {
+        QMenu *menu = openMenu(table()->viewport(),
+                               key.isEmpty() ? QPoint(100, table()->viewport()->height() - 10)
+                                             : rowPoint(key));
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto action = std::find_if(actions.begin(), actions.end(),
+                                         [&](QAction *a) { return a->text() == title; });
+        QVERIFY2(action != actions.end(), qPrintable(title));
+        (*action)->trigger();
+        menu->close();
+    };
+
+    choose(u"docs/"_s, u"Add to Favorites"_s);
+    QVERIFY(m_model->favorites()->favorite(m_account.id, m_bucket, u"docs/"_s));
+    QMenu *menu = openMenu(table()->viewport(), rowPoint(u"docs/"_s));
+    QCOMPARE(menu->actions().at(2)->text(), u"Remove from Favorites"_s);
+    menu->close();
+
+    choose(u"a.txt"_s, u"Copy Pre-signed URL (1 hour)"_s);
+    QCOMPARE(m_clipboard->copied.size(), 1);
+    const QUrl link(m_clipboard->copied.constFirst());
+    QVERIFY(link.path().endsWith(u"/a.txt"_s));
+    QVERIFY(link.query().contains(u"X-Amz-Expires=3600"_s));
+
+    choose(u"a.txt"_s, u"Get Info"_s);
+    QCOMPARE(m_model->sheet()->id(), u"info-a.txt"_s);
+    choose(u"docs/"_s, u"Rename\u2026"_s);
+    QCOMPARE(m_model->sheet()->id(), u"rename-docs/"_s);
+    choose(QString(), u"New Folder"_s);
+    QCOMPARE(m_model->sheet()->id(), u"newFolder"_s);
+
+    choose(u"docs/"_s, u"Open"_s);
+    QCOMPARE(browser()->prefix(), u"docs/"_s);
+    waitForListing();
 }
 
 void TstBrowserView::iconsGridSelectsOpensAndOffersMenus()
