@@ -207,6 +207,19 @@ int unfold(int folders, int files)
             ++childListings;
         last = browser.model->loadingFolders().size();
     });
+    // A view follows every change: it reads the rows and remaps one persistent index.
+    double viewTotal = 0;
+    double viewLongest = 0;
+    int changes = 0;
+    QObject::connect(browser.model.get(), &BrowserModel::rowsChanged, [&] {
+        const double one = milliseconds([&] {
+            (void)browser.model->displayedRows().size();
+            (void)browser.model->rowOfKey(QStringLiteral("folder-000/"));
+        });
+        viewTotal += one;
+        viewLongest = qMax(viewLongest, one);
+        ++changes;
+    });
     browser.model->setViewMode(BrowserViewMode::Tree);
     const double ms = milliseconds([&] {
         browser.model->open(browser.account, bucket);
@@ -216,6 +229,8 @@ int unfold(int folders, int files)
         << browser.model->expandedFolders().size() << " folders open, in " << ms << " ms; "
         << 1 + childListings << " listing requests (1 of the bucket, one per folder); message: "
         << browser.model->errorMessage().value_or(QStringLiteral("none")) << "\n";
+    out << "a view following the rows: " << changes << " changes, " << viewTotal
+        << " ms in all, the longest " << viewLongest << " ms\n";
     return 0;
 }
 

@@ -47,7 +47,7 @@ struct S3Object;
 //   point each one at rowOfKey() (or displayedItemIndex()) of its key, or at nothing when the key
 //   is gone, and emit layoutChanged(). Selection and scroll position thus stay on their items.
 // - expandedFoldersChanged() / loadingFoldersChanged() repaint the folder rows (chevron, spinner).
-// Rows are never changed between the two signals of a pair and never outside a pair.
+// Rows change only between the two signals of a pair; do not read them in between.
 class BrowserModel : public QObject
 {
     Q_OBJECT

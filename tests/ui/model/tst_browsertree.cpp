@@ -67,6 +67,7 @@ private Q_SLOTS:
     void unfoldStopsAtTheLimit();
     void unfoldWaitsForAFolderAlreadyBeingListed();
     void childListingOfAnEarlierBucketIsDropped();
+    void treeAgainRestartsTheWalkWithoutListingTwice();
 
 private:
     void open(const QString &bucket = u"bucket"_s);
@@ -265,6 +266,26 @@ void TstBrowserTree::childListingOfAnEarlierBucketIsDropped()
     QCOMPARE(deletion.method, QByteArray("POST"));
     QVERIFY2(deletion.target.startsWith("/bucket-b?delete"), deletion.target.constData());
     QVERIFY(deletion.body.contains("<Key>photos/only-in-b.jpg</Key>"));
+}
+
+void TstBrowserTree::treeAgainRestartsTheWalkWithoutListingTwice()
+{
+    m_server->enqueue(page({}, {u"a/"_s, u"b/"_s}));
+    open();
+    m_server->enqueue(page({u"a/x"_s}, {}, 400));
+    m_server->enqueue(page({u"b/y"_s}, {}));
+    m_browser->setViewMode(BrowserViewMode::Tree);
+    QTRY_COMPARE(m_server->requests().size(), 2);
+    // List mode nests open folders too: the walk goes on.
+    m_browser->setViewMode(BrowserViewMode::List);
+    QVERIFY(m_browser->isExpandingAll());
+    // Tree again: a new walk, which waits for a/ instead of listing it again.
+    m_browser->setViewMode(BrowserViewMode::Tree);
+    QVERIFY(m_browser->isExpandingAll());
+    QTRY_VERIFY(!m_browser->isExpandingAll());
+    QCOMPARE(rowKeys(*m_browser), (QStringList{u"a/"_s, u"a/x"_s, u"b/"_s, u"b/y"_s}));
+    QCOMPARE(listingsOf(*m_server, "a%2F"), 1);
+    QCOMPARE(listingsOf(*m_server, "b%2F"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstBrowserTree)
