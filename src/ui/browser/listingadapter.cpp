@@ -73,8 +73,6 @@ QVariant ListingAdapter::data(const QModelIndex &index, int role) const
         return m_source == Source::Rows ? m_browser->displayedRows().at(index.row()).depth : 0;
     case Qt::DecorationRole:
         return index.column() == NameColumn ? itemIcon(item) : QVariant();
-    case Qt::ToolTipRole:
-        return {};
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -12,12 +12,8 @@
 
 namespace {
 
-struct ColumnWidth
-{
-    int ideal;
-};
-
-constexpr ColumnWidth kWidths[] = {{320}, {80}, {140}, {160}};
+// Name, Size, Kind, Date Modified.
+constexpr int kIdealWidths[] = {320, 80, 140, 160};
 constexpr int kMinimumWidth = 60;
 
 } // namespace
@@ -46,7 +42,7 @@ ListingTable::ListingTable(BrowserModel *browser, QWidget *parent)
     head->setMinimumSectionSize(kMinimumWidth);
     head->setStretchLastSection(true);
     for (int column = 0; column < ListingAdapter::ColumnCount; ++column)
-        head->resizeSection(column, kWidths[column].ideal);
+        head->resizeSection(column, kIdealWidths[column]);
     showSortOrder();
     connect(head, &QHeaderView::sortIndicatorChanged, this,
             [browser](int section, Qt::SortOrder order) {
