@@ -14,9 +14,14 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
                           std::stop_token stop) const
 {
     const QString copySource = SigV4Signer::encodePath(objectPath(fromBucket, fromKey));
-    const qint64 sourceSize = size ? *size : headObject(fromBucket, fromKey, stop).contentLength;
+    std::optional<ObjectHead> head;
+    if (!size)
+        head = headObject(fromBucket, fromKey, stop);
+    const qint64 sourceSize = size ? *size : head->contentLength;
     if (sourceSize > m_partSizes.singleCopyLimit) {
-        multipartCopy(copySource, toBucket, toKey, sourceSize, stop);
+        if (!head)
+            head = headObject(fromBucket, fromKey, stop);
+        multipartCopy(copySource, *head, toBucket, toKey, sourceSize, stop);
         return;
     }
     const HttpResponse response = send(
@@ -25,8 +30,9 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
     S3Error::checkEmbeddedError(response.body);
 }
 
-void R2Client::multipartCopy(const QString &copySource, const QString &toBucket,
-                             const QString &toKey, qint64 size, std::stop_token stop) const
+void R2Client::multipartCopy(const QString &copySource, const ObjectHead &head,
+                             const QString &toBucket, const QString &toKey, qint64 size,
+                             std::stop_token stop) const
 {
     const auto sendPart = [&](const QueryItems &partQuery, qint64 offset, qint64 length) {
         const HttpResponse response = send(
@@ -38,5 +44,8 @@ void R2Client::multipartCopy(const QString &copySource, const QString &toBucket,
         S3Error::checkEmbeddedError(response.body);
         return MultipartReplies::copiedPartETag(response.body);
     };
-    sendInParts(toBucket, toKey, std::nullopt, size, m_partSizes.copyPart, sendPart, stop);
+    HeaderMap headers;
+    for (const auto &[name, value] : head.contentHeaders)
+        headers.insert(name, value);
+    sendInParts(toBucket, toKey, headers, size, m_partSizes.copyPart, sendPart, stop);
 }

@@ -13,11 +13,11 @@ QueryItems uploadQuery(const QString &uploadID)
 
 } // namespace
 
-void R2Client::sendInParts(const QString &bucket, const QString &key,
-                           const std::optional<QString> &contentType, qint64 size, qint64 partSize,
-                           const PartSender &sendPart, std::stop_token stop) const
+void R2Client::sendInParts(const QString &bucket, const QString &key, const HeaderMap &headers,
+                           qint64 size, qint64 partSize, const PartSender &sendPart,
+                           std::stop_token stop) const
 {
-    const QString uploadID = createMultipart(bucket, key, contentType, stop);
+    const QString uploadID = createMultipart(bucket, key, headers, stop);
     try {
         QList<CompletedPart> parts;
         for (qint64 offset = 0; offset < size; offset += partSize) {
@@ -37,12 +37,8 @@ void R2Client::sendInParts(const QString &bucket, const QString &key,
 }
 
 QString R2Client::createMultipart(const QString &bucket, const QString &key,
-                                  const std::optional<QString> &contentType,
-                                  std::stop_token stop) const
+                                  const HeaderMap &headers, std::stop_token stop) const
 {
-    HeaderMap headers;
-    if (contentType)
-        headers.insert(QStringLiteral("content-type"), *contentType);
     const HttpResponse response =
         send(makeRequest("POST", objectPath(bucket, key),
                          {{QStringLiteral("uploads"), std::nullopt}}, headers),

@@ -95,5 +95,8 @@ void R2Client::multipartUpload(const QString &filePath, qint64 fileSize, const Q
         }
         return MultipartReplies::uploadedPartETag(send(request, stop, options));
     };
-    sendInParts(bucket, key, contentType, fileSize, m_partSizes.uploadPart, sendPart, stop);
+    HeaderMap headers;
+    if (contentType)
+        headers.insert(QStringLiteral("content-type"), *contentType);
+    sendInParts(bucket, key, headers, fileSize, m_partSizes.uploadPart, sendPart, stop);
 }

@@ -22,10 +22,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-ContentView::ContentView(AppModel *model, std::shared_ptr<DialogPresenter> dialogs, QWidget *parent)
-    : QWidget(parent), m_model(model), m_dialogs(std::move(dialogs)),
-      m_splitter(new QSplitter(Qt::Horizontal, this)), m_sidebar(new SidebarView(model)),
-      m_detailColumn(new QVBoxLayout), m_divider(new QFrame),
+ContentView::ContentView(AppModel *model, ShellServices services, QWidget *parent)
+    : QWidget(parent), m_model(model), m_services(std::move(services)),
+      m_dialogs(m_services.dialogs), m_splitter(new QSplitter(Qt::Horizontal, this)),
+      m_sidebar(new SidebarView(model)), m_detailColumn(new QVBoxLayout), m_divider(new QFrame),
       m_transfersBar(new TransfersBar(model))
 {
     m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
@@ -100,7 +100,7 @@ void ContentView::updateDetail()
     QWidget *detail = nullptr;
     switch (kind) {
     case DetailKind::Browser:
-        detail = new BrowserView(m_model);
+        detail = new BrowserView(m_model, m_services);
         break;
     case DetailKind::Welcome:
         detail = new WelcomeView(m_model);

@@ -45,12 +45,27 @@ constexpr Symbol kSymbols[] = {
     {"arrow.left.arrow.right", nullptr, true},
     {"arrow.up.arrow.down.circle", nullptr, true},
     {"arrow.up.right.square", nullptr, true},
-    {"chevron.right", nullptr, true},
+    {"chevron.right", "go-next", true},
     {"eye.slash", nullptr, true},
     {"info.circle.fill", nullptr, true},
     {"minus", nullptr, true},
     {"person.crop.circle", nullptr, true},
     {"shippingbox", nullptr, true},
+    {"chevron.left", "go-previous", true},
+    {"chevron.compact.right", nullptr, true},
+    {"chevron.down", nullptr, true},
+    {"xmark", "window-close", true},
+    {"list.bullet", "view-list", false},
+    {"square.grid.2x2", "view-grid", false},
+    {"list.bullet.indent", "format-indent-more", false},
+    {"folder.badge.plus", "folder-new", false},
+    {"arrow.up.circle", "go-up", false},
+    {"arrow.down.circle", "go-down", false},
+    {"trash", "user-trash", false},
+    {"arrow.clockwise", "view-refresh", false},
+    {"magnifyingglass", "edit-find", false},
+    {"exclamationmark.triangle", "dialog-warning", false},
+    {"doc", "text-x-generic", false},
 };
 
 const Symbol *findSymbol(const QString &name)
@@ -124,6 +139,16 @@ private:
             path.lineTo(2.5, 19);
             path.closeSubpath();
             p.drawPath(path);
+        } else if (m_symbol == QLatin1String("chevron.right") ||
+                   m_symbol == QLatin1String("chevron.compact.right")) {
+            p.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)}));
+        } else if (m_symbol == QLatin1String("chevron.left")) {
+            p.drawPolyline(QPolygonF({QPointF(14.5, 6), QPointF(8.5, 12), QPointF(14.5, 18)}));
+        } else if (m_symbol == QLatin1String("chevron.down")) {
+            p.drawPolyline(QPolygonF({QPointF(6, 9.5), QPointF(12, 15.5), QPointF(18, 9.5)}));
+        } else if (m_symbol == QLatin1String("xmark")) {
+            p.drawLine(QPointF(7, 7), QPointF(17, 17));
+            p.drawLine(QPointF(17, 7), QPointF(7, 17));
         } else if (m_symbol == QLatin1String("plus")) {
             p.drawLine(QPointF(12, 5), QPointF(12, 19));
             p.drawLine(QPointF(5, 12), QPointF(19, 12));
@@ -168,9 +193,16 @@ QIcon symbolIcon(const QString &symbol)
                  qUtf8Printable(symbol));
         return {};
     }
-    const QString themeName = QString::fromLatin1(known->themeName);
-    if (known->themeName && (QIcon::hasThemeIcon(themeName) || !known->drawn))
-        return QIcon::fromTheme(themeName);
+    if (known->themeName) {
+        const QString name = QString::fromLatin1(known->themeName);
+        // Newer themes ship some actions only in their symbolic form.
+        for (const QString &candidate : {name, name + QStringLiteral("-symbolic")}) {
+            if (QIcon::hasThemeIcon(candidate))
+                return QIcon::fromTheme(candidate);
+        }
+        if (!known->drawn)
+            return QIcon::fromTheme(name);
+    }
     return QIcon(new DrawnSymbolEngine(symbol, std::nullopt));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/model/appsheet.h"
 #include "ui/model/bucketselection.h"
 #include "ui/model/helptopic.h"
+#include "ui/model/shellservices.h"
 
 #include <QHash>
 #include <QList>
@@ -57,6 +58,8 @@ public:
     // stored transfer limit and installs the completion hook. Cannot fail. `sleeper` is how the
     // browser's refresh debounce waits.
     explicit AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent = nullptr);
+    // The same with every desktop service the browser uses (clock, clipboard, panels).
+    explicit AppModel(const ShellServices &services, QObject *parent = nullptr);
     AppModel();
     // The application's end: cancels every transfer and finishes every task (finishAllTasks).
     ~AppModel() override;

@@ -18,6 +18,7 @@
 #include "ui/support/s3replies.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 #include "ui/transfers/transfersbar.h"
 
@@ -84,7 +85,8 @@ void TstContentView::makeView(std::shared_ptr<DialogPresenter> dialogs)
 {
     m_dialogs = std::make_shared<ScriptedDialogs>();
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    m_view = std::make_unique<ContentView>(m_model.get(), dialogs ? dialogs : m_dialogs);
+    m_view = std::make_unique<ContentView>(
+        m_model.get(), testShellServices(dialogs ? dialogs : m_dialogs, nullptr, nullptr));
 }
 
 QString TstContentView::detailTitle() const
