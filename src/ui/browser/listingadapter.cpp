@@ -1,6 +1,6 @@
 #include "ui/browser/listingadapter.h"
 
-#include "ui/browser/itemicon.h"
+#include "ui/common/fileicon.h"
 #include "ui/common/formatters.h"
 #include "ui/model/browsermodel.h"
 
@@ -72,7 +72,7 @@ QVariant ListingAdapter::data(const QModelIndex &index, int role) const
     case DepthRole:
         return m_source == Source::Rows ? m_browser->displayedRows().at(index.row()).depth : 0;
     case Qt::DecorationRole:
-        return index.column() == NameColumn ? itemIcon(item) : QVariant();
+        return index.column() == NameColumn ? fileIcon(item) : QVariant();
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,4 +1,4 @@
-#include "ui/browser/itemicon.h"
+#include "ui/common/fileicon.h"
 
 #include "ui/common/symbolicon.h"
 #include "ui/model/browseritem.h"
@@ -6,7 +6,7 @@
 
 #include <QHash>
 
-QIcon itemIcon(const BrowserItem &item)
+QIcon fileIcon(const BrowserItem &item)
 {
     static QHash<QString, QIcon> icons;
     const QString key = item.isFolder ? QStringLiteral("/") : item.fileExtension();
