@@ -77,6 +77,11 @@ BrowserView::BrowserView(AppModel *model, ShellServices services, QWidget *paren
     m_couldNotLoad->hide();
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_spinner->hide();
+    // The listing area takes each status while it shows; until then they are the view's.
+    for (QWidget *status :
+         {static_cast<QWidget *>(m_spinner), static_cast<QWidget *>(m_couldNotLoad),
+          static_cast<QWidget *>(m_emptyFolder), static_cast<QWidget *>(m_noResults)})
+        status->setParent(this);
     m_messageBar->hide();
     connect(m_couldNotLoad, &PlaceholderView::buttonClicked, m_browser, &BrowserModel::load);
     connect(m_messageBar, &MessageBar::closeClicked, m_browser, &BrowserModel::clearErrorMessage);

@@ -111,7 +111,8 @@ void TstBrowserTree::cleanup()
 void TstBrowserTree::open(const QString &bucket)
 {
     m_browser->open(m_account, bucket);
-    QTRY_VERIFY(!m_browser->isLoading());
+    // Generous: 25,000 listed items take seconds under the sanitizers.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->isLoading(), 60000);
 }
 
 void TstBrowserTree::toggleListsOnceAndKeepsTheCache()
@@ -205,7 +206,7 @@ void TstBrowserTree::unfoldStopsAtTheLimit()
 
     m_browser->setViewMode(BrowserViewMode::Tree);
     open();
-    QTRY_VERIFY(!m_browser->isExpandingAll());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->isExpandingAll(), 60000);
     QCOMPARE(m_browser->errorMessage(), u"Tree view stopped unfolding after 25,000 items."_s);
     QCOMPARE(m_browser->expandedFolders(), QSet<QString>(expanded.begin(), expanded.end()));
     QCOMPARE(m_server->requests().size(), pages + (children > 0 ? 1 : 0));
