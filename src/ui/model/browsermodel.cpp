@@ -12,7 +12,6 @@
 #include "ui/model/userdefaults.h"
 
 #include <QLocale>
-#include <QPointer>
 
 #include <qcoro/qcorosignal.h>
 
@@ -445,9 +444,9 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
     // The listing belongs to this expansion state: once a reset (a new listing, another bucket,
     // close) has raised the generation, its result is dropped and nothing it set is touched.
     const quint64 generation = m_expansionGeneration;
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     const auto current = [&] {
-        return self && m_expansionGeneration == generation;
+        return !alive.stop_requested() && m_expansionGeneration == generation;
     };
     setLoadingFolders(m_loadingFolders + QSet<QString>{key});
 
@@ -502,7 +501,7 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
 
 QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
 {
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     const quint64 generation = m_expansionGeneration;
     const auto capMessage = [] {
         return QStringLiteral("Tree view stopped unfolding after ") +
@@ -530,13 +529,13 @@ QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
             if (m_loadingFolders.contains(folder)) {
                 // Listed already by a click: wait for that listing instead of skipping the
                 // folder's whole subtree.
-                while (self && !stop.stop_requested() && m_loadingFolders.contains(folder) &&
-                       m_expansionGeneration == generation)
+                while (!alive.stop_requested() && !stop.stop_requested() &&
+                       m_loadingFolders.contains(folder) && m_expansionGeneration == generation)
                     co_await qCoro(this, &BrowserModel::loadingFoldersChanged);
             } else {
                 co_await loadChildren(folder);
             }
-            if (!self)
+            if (alive.stop_requested())
                 co_return;
             if (stop.stop_requested() || m_expansionGeneration != generation)
                 break;

@@ -311,4 +311,7 @@ private:
     TaskGuard m_listTask;
     TaskGuard m_unfoldTask;
     TaskGuard m_refreshDebounce;
+    // The operations that run to their end (child listings, folders, deletes, renames, previews,
+    // folder-download listings): stopped only when the model goes.
+    TaskGuard m_operations;
 };

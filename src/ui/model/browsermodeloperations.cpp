@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -69,18 +68,18 @@ void BrowserModel::createFolder(const QString &name)
 
 QCoro::Task<> BrowserModel::runCreateFolder(Target target, QString key)
 {
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
         auto request =
             runOnPool([client, bucket = target.bucket, key] { client->createFolder(bucket, key); });
         co_await request;
     } catch (const std::exception &error) {
-        if (self)
+        if (!alive.stop_requested())
             setErrorMessage(errorText(error));
         co_return;
     }
-    if (self)
+    if (!alive.stop_requested())
         load();
 }
 
@@ -94,7 +93,7 @@ void BrowserModel::deleteItems(const QList<BrowserItem> &items)
 
 QCoro::Task<> BrowserModel::runDelete(Target target, QList<BrowserItem> items)
 {
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
         // Every key first: a failed listing must leave everything in place.
@@ -113,11 +112,11 @@ QCoro::Task<> BrowserModel::runDelete(Target target, QList<BrowserItem> items)
             [client, bucket = target.bucket, keys] { client->deleteObjects(bucket, keys); });
         co_await request;
     } catch (const std::exception &error) {
-        if (self)
+        if (!alive.stop_requested())
             setErrorMessage(errorText(error));
         co_return;
     }
-    if (!self)
+    if (alive.stop_requested())
         co_return;
     setSelection({});
     load();
@@ -137,7 +136,7 @@ void BrowserModel::rename(const BrowserItem &item, const QString &newName)
 QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString parent,
                                       QString newName)
 {
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     const QString bucket = target.bucket;
     std::optional<QString> failure;
     try {
@@ -150,7 +149,7 @@ QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString p
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self)
+    if (alive.stop_requested())
         co_return;
     // The reload clears the message; the failure is set after it so that it stays.
     load();
@@ -310,7 +309,7 @@ void BrowserModel::quickLook(const BrowserItem &item)
 QCoro::Task<> BrowserModel::runQuickLook(std::shared_ptr<R2Client> client, QString bucket,
                                          BrowserItem item, QString destination)
 {
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     if (!item.etag.isEmpty() && QFileInfo(destination).isFile()) {
         setQuickLookUrl(QUrl::fromLocalFile(destination));
         co_return;
@@ -322,10 +321,10 @@ QCoro::Task<> BrowserModel::runQuickLook(std::shared_ptr<R2Client> client, QStri
                                     R2Client::ExistingFilePolicy::replace);
         });
         const QString saved = co_await fetch;
-        if (self)
+        if (!alive.stop_requested())
             setQuickLookUrl(QUrl::fromLocalFile(saved));
     } catch (const std::exception &error) {
-        if (self)
+        if (!alive.stop_requested())
             setErrorMessage(errorText(error));
     }
 }

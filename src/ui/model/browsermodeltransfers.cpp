@@ -124,7 +124,7 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
                                               QString folderKey, QString shownPrefix,
                                               QString folder)
 {
-    const QPointer<BrowserModel> self(this);
+    const std::stop_token alive = m_operations.token();
     // Paths stay relative to the folder shown when the download began; a folder that is not
     // below it (never the case for a listed one) keeps its own name.
     QString base = shownPrefix;
@@ -141,11 +141,11 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
         try {
             page = co_await request;
         } catch (const std::exception &error) {
-            if (self)
+            if (!alive.stop_requested())
                 setErrorMessage(errorText(error));
             co_return;
         }
-        if (!self)
+        if (alive.stop_requested())
             co_return;
         for (const S3Object &object : std::as_const(page.objects)) {
             if (object.key.endsWith(QLatin1Char('/')) || !object.key.startsWith(base))
