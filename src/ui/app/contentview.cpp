@@ -22,10 +22,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-ContentView::ContentView(AppModel *model, std::shared_ptr<DialogPresenter> dialogs, QWidget *parent)
-    : QWidget(parent), m_model(model), m_dialogs(std::move(dialogs)),
-      m_splitter(new QSplitter(Qt::Horizontal, this)), m_sidebar(new SidebarView(model)),
-      m_detailColumn(new QVBoxLayout), m_divider(new QFrame),
+ContentView::ContentView(AppModel *model, ShellServices services, QWidget *parent)
+    : QWidget(parent), m_model(model), m_services(std::move(services)),
+      m_dialogs(m_services.dialogs), m_splitter(new QSplitter(Qt::Horizontal, this)),
+      m_sidebar(new SidebarView(model)), m_detailColumn(new QVBoxLayout), m_divider(new QFrame),
       m_transfersBar(new TransfersBar(model))
 {
     m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
@@ -103,7 +103,7 @@ void ContentView::updateDetail()
         detail = new BrowserView(m_model);
         break;
     case DetailKind::Welcome:
-        detail = new WelcomeView(m_model);
+        detail = new WelcomeView(m_model, m_services);
         break;
     case DetailKind::NoBuckets: {
         auto *placeholder = new PlaceholderView(
@@ -149,15 +149,15 @@ QDialog *ContentView::makeSheet()
     const AppSheet &sheet = *m_model->sheet();
     switch (sheet.kind()) {
     case AppSheet::Kind::ConnectAccount:
-        return new ConnectAccountSheet(sheet.account(), this);
+        return new ConnectAccountSheet(m_model, m_services, sheet.account(), this);
     case AppSheet::Kind::NewBucket:
-        return new NewBucketSheet(*sheet.account(), this);
+        return new NewBucketSheet(m_model, *sheet.account(), this);
     case AppSheet::Kind::RenameItem:
         return new RenameSheet(*sheet.item(), QString(), this);
     case AppSheet::Kind::ObjectInfo:
         return new ObjectInfoSheet(*sheet.item(), this);
     case AppSheet::Kind::BucketInfo:
-        return new BucketInfoSheet(*sheet.account(), *sheet.bucket(), this);
+        return new BucketInfoSheet(m_model, *sheet.account(), *sheet.bucket(), this);
     case AppSheet::Kind::NewFolder:
         return new NewFolderSheet(QStringLiteral("untitled folder"), this);
     }

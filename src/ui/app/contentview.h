@@ -3,6 +3,7 @@
 #include "core/accounts/account.h"
 #include "ui/common/dialogpresenter.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/shellservices.h"
 
 #include <QWidget>
 
@@ -29,8 +30,8 @@ public:
     static constexpr int kSidebarInitialWidth = 230;
     static constexpr int kSidebarMaximumWidth = 340;
 
-    ContentView(AppModel *model, std::shared_ptr<DialogPresenter> dialogs,
-                QWidget *parent = nullptr);
+    // The views and sheets it shows reach the desktop through `services`.
+    ContentView(AppModel *model, ShellServices services, QWidget *parent = nullptr);
     ~ContentView() override;
 
     QSplitter *splitter() const { return m_splitter; }
@@ -56,6 +57,7 @@ private:
     QDialog *makeSheet();
 
     AppModel *m_model;
+    ShellServices m_services;
     std::shared_ptr<DialogPresenter> m_dialogs;
     QSplitter *m_splitter;
     SidebarView *m_sidebar;

@@ -2,11 +2,11 @@
 #include "core/transfers/transfermanager.h"
 #include "support/faultserver.h"
 #include "support/testservices.h"
-#include "ui/model/appmodel.h"
 #include "ui/app/contentview.h"
-#include "ui/model/browsermodel.h"
 #include "ui/browser/browserview.h"
 #include "ui/common/placeholderview.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/onboarding/connectaccountsheet.h"
 #include "ui/onboarding/welcomeview.h"
 #include "ui/sheets/bucketinfosheet.h"
@@ -15,9 +15,11 @@
 #include "ui/sheets/objectinfosheet.h"
 #include "ui/sheets/renamesheet.h"
 #include "ui/support/manualsleeper.h"
+#include "ui/support/recordingurlopener.h"
 #include "ui/support/s3replies.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 #include "ui/transfers/transfersbar.h"
 
@@ -84,7 +86,9 @@ void TstContentView::makeView(std::shared_ptr<DialogPresenter> dialogs)
 {
     m_dialogs = std::make_shared<ScriptedDialogs>();
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    m_view = std::make_unique<ContentView>(m_model.get(), dialogs ? dialogs : m_dialogs);
+    m_view = std::make_unique<ContentView>(
+        m_model.get(), testShellServices(dialogs ? dialogs : m_dialogs,
+                                         std::make_shared<RecordingUrlOpener>(), nullptr));
 }
 
 QString TstContentView::detailTitle() const
