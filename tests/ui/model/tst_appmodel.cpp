@@ -219,11 +219,16 @@ void TstAppModel::bucketListsLoadOncePerAccountUnlessForced()
 
     model->loadBuckets(account, false);
     QVERIFY(model->loadingBuckets().contains(account.id));
-    // A running listing is never doubled, forced or not.
+    // A running listing is never doubled; a forced call made meanwhile lists once more after it,
+    // so a bucket created during the first listing shows.
+    model->loadBuckets(account, false);
+    server.enqueue(bucketsReply({"b1", "b2", "new"}));
+    model->loadBuckets(account, true);
     model->loadBuckets(account, true);
     QTRY_VERIFY(!model->loadingBuckets().contains(account.id));
-    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)), (QStringList{"b1", "b2"}));
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)),
+             (QStringList{"b1", "b2", "new"}));
+    QCOMPARE(server.requests().size(), 2);
 
     // Cached: only force lists again.
     model->loadBuckets(account, false);
@@ -231,7 +236,7 @@ void TstAppModel::bucketListsLoadOncePerAccountUnlessForced()
     server.enqueue(bucketsReply({}));
     model->loadBuckets(account, true);
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
-    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().size(), 3);
     // An empty list is cached as well.
     QVERIFY(model->bucketsByAccount().contains(account.id));
     QVERIFY(model->bucketsByAccount().value(account.id).isEmpty());
