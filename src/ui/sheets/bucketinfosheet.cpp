@@ -119,12 +119,15 @@ BucketInfoSheet::~BucketInfoSheet()
 
 QString BucketInfoSheet::value(const QString &label) const
 {
+    const auto labelAt = [this](int row, int column) -> QLabel * {
+        const QLayoutItem *item = m_grid->itemAtPosition(row, column);
+        return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    };
     for (int row = 0; row < m_grid->rowCount(); ++row) {
-        const auto *title = qobject_cast<QLabel *>(m_grid->itemAtPosition(row, 0)->widget());
+        const QLabel *title = labelAt(row, 0);
         if (title && title->text() == label) {
-            if (const auto *value =
-                    qobject_cast<QLabel *>(m_grid->itemAtPosition(row, 1)->widget()))
-                return value->text();
+            const QLabel *shown = labelAt(row, 1);
+            return shown ? shown->text() : QString();
         }
     }
     return {};
