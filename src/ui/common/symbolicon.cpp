@@ -140,6 +140,15 @@ private:
                 p.drawLine(QPointF(12, 7), QPointF(12, 13));
                 p.drawPoint(QPointF(12, 17));
             }
+        } else if (m_symbol == QLatin1String("questionmark.circle")) {
+            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            QPainterPath mark;
+            mark.moveTo(9, 9.5);
+            mark.cubicTo(9, 5.5, 15, 5.5, 15, 9.5);
+            mark.cubicTo(15, 12, 12, 12, 12, 14.5);
+            p.drawPath(mark);
+            p.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawPoint(QPointF(12, 17.8));
         } else if (m_symbol == QLatin1String("checkmark")) {
             p.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}));

@@ -97,10 +97,12 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
     auto *where = new QHBoxLayout(m_accountHint);
     where->setContentsMargins(0, 0, 0, 0);
     where->setSpacing(4);
-    auto *whereText = new StatusLine(m_accountHint);
-    whereText->set({}, secondary(this),
-                   QStringLiteral("On the R2 overview page under **Account Details**."), true);
-    whereText->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto *whereText = new QLabel(
+        markdownToLabelHtml(QStringLiteral("On the R2 overview page under **Account Details**.")),
+        m_accountHint);
+    whereText->setTextFormat(Qt::RichText);
+    setTextStyle(whereText, TextStyle::Caption);
+    setSecondaryColor(whereText);
     setTextStyle(m_where, TextStyle::Caption);
     where->addWidget(whereText);
     where->addWidget(m_where);
@@ -120,6 +122,8 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
     m_optionsToggle->setCheckable(true);
     m_optionsToggle->setAutoRaise(true);
     m_optionsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A disclosure, not a toggle: no pressed look while open.
+    m_optionsToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
     setTextStyle(m_optionsToggle, TextStyle::Callout);
     auto *optionsForm = new QFormLayout(m_options);
     optionsForm->setContentsMargins(0, 6, 0, 0);

@@ -82,10 +82,16 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
         group->addButton(segment);
         segments->addWidget(segment);
     }
-    m_cloudflareMethod->setStyleSheet(QStringLiteral(
-        "QPushButton { border-top-right-radius: 0; border-bottom-right-radius: 0; }"));
-    m_manualMethod->setStyleSheet(
-        QStringLiteral("QPushButton { border-top-left-radius: 0; border-bottom-left-radius: 0; }"));
+    // One control of two halves: a shared frame, the chosen half filled with the accent.
+    const QString segment = QStringLiteral(
+        "QPushButton { border: 1px solid palette(mid); background: palette(button);"
+        " padding: 4px 12px; %1 }"
+        "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+        " border-color: palette(highlight); }");
+    m_cloudflareMethod->setStyleSheet(segment.arg(QStringLiteral(
+        "border-top-left-radius: 5px; border-bottom-left-radius: 5px; border-right: none;")));
+    m_manualMethod->setStyleSheet(segment.arg(
+        QStringLiteral("border-top-right-radius: 5px; border-bottom-right-radius: 5px;")));
     m_methodPicker->setVisible(!existing);
     column->addWidget(m_methodPicker);
 
