@@ -37,12 +37,12 @@ void setTextStyle(QWidget *widget, TextStyle style)
 
 void setMonospaced(QWidget *widget, bool monospaced)
 {
-    QFont font = QApplication::font(widget);
-    if (monospaced) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSizeF(font.pointSizeF());
-        font = fixed;
-    }
+    // The widget keeps its size and weight; only the family changes.
+    const QFont current = widget->font();
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                            : QApplication::font(widget);
+    font.setPointSizeF(current.pointSizeF());
+    font.setBold(current.bold());
     widget->setFont(font);
 }
 

@@ -16,7 +16,7 @@ enum class TextStyle {
 };
 
 void setTextStyle(QWidget *widget, TextStyle style);
-// The body font's fixed-pitch variant at the widget's size.
+// The fixed-pitch variant of the widget's font (or back to the normal family), same size.
 void setMonospaced(QWidget *widget, bool monospaced);
 // Secondary text: the palette's placeholder colour.
 void setSecondaryColor(QWidget *widget);

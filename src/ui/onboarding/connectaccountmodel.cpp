@@ -5,27 +5,12 @@
 #include "core/async/runonpool.h"
 #include "core/net/networkerror.h"
 #include "core/s3/r2client.h"
+#include "ui/common/nametrim.h"
 #include "ui/model/appmodel.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// Names and key IDs lose spaces and tabs at their ends; a newline stays, so a pasted line break
-// is never hidden.
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t';
-    };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool isAccountID(const QString &text)
 {

@@ -9,6 +9,7 @@
 #include "ui/common/symbolicon.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblename.h"
+#include "ui/common/wrappedtext.h"
 #include "ui/model/appmodel.h"
 
 #include <QFontDatabase>
@@ -16,61 +17,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
 constexpr int kPageSize = 1000;
-
-// The endpoint: long and without spaces, so it wraps at any character rather than being cut,
-// and can be selected whole.
-class EndpointText : public QTextEdit
-{
-public:
-    EndpointText(const QString &text, QWidget *parent) : QTextEdit(parent)
-    {
-        setReadOnly(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWordWrapMode(QTextOption::WrapAnywhere);
-        viewport()->setAutoFillBackground(false);
-        setTextStyle(this, TextStyle::Caption);
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSizeF(font().pointSizeF());
-        setFont(fixed);
-        document()->setDocumentMargin(0);
-        setPlainText(text);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override { return {200, heightFor(200)}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextEdit::resizeEvent(event);
-        setFixedHeight(heightFor(width()));
-    }
-
-private:
-    int heightFor(int width) const
-    {
-        QTextDocument measure;
-        measure.setDefaultFont(font());
-        measure.setDocumentMargin(0);
-        QTextOption option = measure.defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAnywhere);
-        measure.setDefaultTextOption(option);
-        measure.setPlainText(toPlainText());
-        measure.setTextWidth(width);
-        return int(std::ceil(measure.size().height()));
-    }
-};
 
 QLabel *plain(const QString &text, QWidget *parent)
 {
@@ -125,8 +76,10 @@ BucketInfoSheet::BucketInfoSheet(AppModel *model, const Account &account, const 
         m_grid->addWidget(title, row, 0, Qt::AlignRight | Qt::AlignTop);
         m_grid->addWidget(value, row, 1, Qt::AlignTop);
     };
-    auto *endpoint = new EndpointText(
+    auto *endpoint = new WrappedText(
         host(account.jurisdiction, account.accountID) + QLatin1Char('/') + bucket.name, this);
+    setTextStyle(endpoint, TextStyle::Caption);
+    setMonospaced(endpoint, true);
     addRow(QStringLiteral("Endpoint"), endpoint);
     if (bucket.creationDate)
         addRow(QStringLiteral("Created"), plain(Formatters::date(*bucket.creationDate), this));
@@ -172,8 +125,8 @@ QString BucketInfoSheet::value(const QString &label) const
         if (!title || title->text() != label)
             continue;
         const QWidget *shown = m_grid->itemAtPosition(row, 1)->widget();
-        if (const auto *text = qobject_cast<const QTextEdit *>(shown))
-            return text->toPlainText();
+        if (const auto *text = qobject_cast<const WrappedText *>(shown))
+            return text->fullText();
         if (const auto *text = qobject_cast<const QLabel *>(shown))
             return text->text();
         return {};

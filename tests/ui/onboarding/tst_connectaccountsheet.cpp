@@ -624,7 +624,10 @@ void TstConnectAccountSheet::closingWhileConnectingStillConnects()
     QTRY_COMPARE(m_model->accounts()->accounts().size(), qsizetype(1));
     QCOMPARE(m_model->accounts()->accounts().first().accessKeyID, tokenID);
     QCOMPARE(KeychainStore::loadSecret(tokenID), CloudflareAuth::s3SecretAccessKey(kTokenValue));
-    QTRY_COMPARE(m_model->selection()->bucketName, QStringLiteral("late"));
+    const auto selected = [this] {
+        return m_model->selection() ? m_model->selection()->bucketName : QString();
+    };
+    QTRY_COMPARE(selected(), QStringLiteral("late"));
 }
 
 void TstConnectAccountSheet::s3KeysTestAgainstSignatureCheckingServer()
