@@ -140,6 +140,16 @@ private:
                 p.drawLine(QPointF(12, 7), QPointF(12, 13));
                 p.drawPoint(QPointF(12, 17));
             }
+        } else if (m_symbol == QLatin1String("doc")) {
+            QPainterPath page;
+            page.moveTo(6, 3);
+            page.lineTo(14, 3);
+            page.lineTo(19, 8);
+            page.lineTo(19, 21);
+            page.lineTo(6, 21);
+            page.closeSubpath();
+            p.drawPath(page);
+            p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
         } else if (m_symbol == QLatin1String("questionmark.circle")) {
             p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
             QPainterPath mark;
