@@ -89,6 +89,7 @@ private Q_SLOTS:
     void cloudflarePathStoresTheDerivedKeys();
     void cloudflareFailures_data();
     void cloudflareFailures();
+    void refusedKeysKeepTheVerification();
     void closingWhileConnectingStillConnects();
     void s3KeysTestAgainstSignatureCheckingServer();
     void tokenTypedAsSecretMovesToSignIn();
@@ -595,6 +596,39 @@ void TstConnectAccountSheet::cloudflareFailures()
     typeInto(form->tokenField(), QStringLiteral("x"));
     QVERIFY(!sheet->errorLine()->isVisible());
     QVERIFY(m_model->accounts()->accounts().isEmpty());
+}
+
+void TstConnectAccountSheet::refusedKeysKeepTheVerification()
+{
+    FaultServer r2;
+    r2.enqueue(FaultServer::Reply::status(
+        403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("Access Denied"))));
+    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"b"})));
+    TestAccounts::pointS3At(r2.url());
+    const QString tokenID = freshHex32();
+    m_fake->addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
+    ConnectAccountSheet *sheet = openSheet();
+    CloudflareForm *form = sheet->cloudflareForm();
+    typeInto(form->tokenField(), kTokenValue);
+    typeInto(form->accountField(), kAccountA);
+    QTest::keyClick(form->accountField(), Qt::Key_Return);
+    QTRY_VERIFY(!sheet->state()->isConnecting());
+    QVERIFY2(sheet->errorLine()->text().startsWith(
+                 QStringLiteral("The token is valid, but R2 refused access: ")),
+             qPrintable(sheet->errorLine()->text()));
+    QVERIFY(sheet->errorLine()->text().endsWith(
+        QStringLiteral(" Make sure R2 is activated on this account and the token applies to all "
+                       "buckets.")));
+    QCOMPARE(form->tokenHint()->text(), QStringLiteral("Token verified with Cloudflare"));
+    QVERIFY(m_model->accounts()->accounts().isEmpty());
+
+    // The second press skips Cloudflare and goes straight to the test.
+    const qsizetype asked = m_fake->requests().size();
+    QTest::keyClick(form->accountField(), Qt::Key_Return);
+    QTRY_VERIFY(!sheet->isVisible());
+    QCOMPARE(m_fake->requests().size(), asked);
+    QCOMPARE(m_model->accounts()->accounts().size(), 1);
+    QCOMPARE(m_model->accounts()->accounts().first().name, QStringLiteral("Cloudflare R2"));
 }
 
 void TstConnectAccountSheet::closingWhileConnectingStillConnects()
