@@ -20,11 +20,11 @@ constexpr QSize kMainDefaultSize(1000, 640);
 
 CairnboxApp::CairnboxApp(ShellServices services)
     : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services.sleeper)),
-      m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>())
+      m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
+      m_contentView(new ContentView(m_model.get(), m_services))
 {
     if (!m_services.windows)
         m_services.windows = m_windows;
-    m_contentView = new ContentView(m_model.get(), m_services);
     addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
     m_mainWindow->setMinimumSize(kMainMinimumWidth, kMainMinimumHeight);

@@ -30,7 +30,7 @@ public:
     static constexpr int kSidebarInitialWidth = 230;
     static constexpr int kSidebarMaximumWidth = 340;
 
-    // The views and sheets it shows reach the desktop through `services`.
+    // `services` gives the message boxes and what the browser opens on the desktop.
     ContentView(AppModel *model, ShellServices services, QWidget *parent = nullptr);
     ~ContentView() override;
 
@@ -57,7 +57,7 @@ private:
     QDialog *makeSheet();
 
     AppModel *m_model;
-    ShellServices m_services;
+    const ShellServices m_services;
     std::shared_ptr<DialogPresenter> m_dialogs;
     QSplitter *m_splitter;
     SidebarView *m_sidebar;

@@ -8,7 +8,7 @@
 #include "ui/common/sheetframe.h"
 #include "ui/common/symbolicon.h"
 #include "ui/common/textstyle.h"
-#include "ui/common/visiblename.h"
+#include "ui/common/visiblecontrols.h"
 #include "ui/common/wrappedtext.h"
 #include "ui/model/appmodel.h"
 
@@ -48,7 +48,7 @@ BucketInfoSheet::BucketInfoSheet(AppModel *model, const Account &account, const 
     const int side = QFontMetrics(font()).height() * 2;
     icon->setPixmap(
         symbolIcon(QStringLiteral("archivebox.fill"), StatusColor::kOrange).pixmap(side, side));
-    auto *name = plain(visibleName(bucket.name), this);
+    auto *name = plain(visibleControls(bucket.name), this);
     setTextStyle(name, TextStyle::Headline);
     auto *owner = plain(account.name, this);
     setTextStyle(owner, TextStyle::Caption);

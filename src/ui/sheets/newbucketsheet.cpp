@@ -7,7 +7,7 @@
 #include "ui/common/busyindicator.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
-#include "ui/common/visiblename.h"
+#include "ui/common/visiblecontrols.h"
 #include "ui/model/appmodel.h"
 
 #include <QComboBox>
@@ -41,7 +41,7 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
     QVBoxLayout *column = SheetFrame::install(this, kWidth);
 
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setText(QStringLiteral("New Bucket in \u201C") + visibleName(account.name) +
+    m_title->setText(QStringLiteral("New Bucket in \u201C") + visibleControls(account.name) +
                      QStringLiteral("\u201D"));
     m_title->setWordWrap(true);
     setTextStyle(m_title, TextStyle::Title3);

@@ -15,7 +15,6 @@
 #include "ui/sheets/objectinfosheet.h"
 #include "ui/sheets/renamesheet.h"
 #include "ui/support/manualsleeper.h"
-#include "ui/support/recordingurlopener.h"
 #include "ui/support/s3replies.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
@@ -87,8 +86,7 @@ void TstContentView::makeView(std::shared_ptr<DialogPresenter> dialogs)
     m_dialogs = std::make_shared<ScriptedDialogs>();
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
     m_view = std::make_unique<ContentView>(
-        m_model.get(), testShellServices(dialogs ? dialogs : m_dialogs,
-                                         std::make_shared<RecordingUrlOpener>(), nullptr));
+        m_model.get(), testShellServices(dialogs ? dialogs : m_dialogs, nullptr, nullptr));
 }
 
 QString TstContentView::detailTitle() const
