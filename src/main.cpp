@@ -1,4 +1,5 @@
 #include "ui/app/cairnboxapp.h"
+#include "ui/common/icontheme.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Cairnbox"));
     QApplication::setApplicationVersion(QStringLiteral(CAIRNBOX_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.cairnbox.Cairnbox"));
+    useInstalledIconTheme();
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("app.cairnbox.Cairnbox"),
                          QIcon(QStringLiteral(":/app.cairnbox.Cairnbox.svg"))));

@@ -39,5 +39,12 @@ ObjectHead ObjectHead::from(const HttpResponse &response)
     if (head.etag)
         head.etag->remove(QLatin1Char('"'));
     head.lastModified = headerText(response, "last-modified");
+    static const QList<QByteArray> carried{"content-type", "content-disposition",
+                                           "content-encoding", "cache-control"};
+    for (const auto &[name, value] : response.headers) {
+        const QByteArray lower = name.toLower();
+        if (carried.contains(lower) || lower.startsWith("x-amz-meta-"))
+            head.contentHeaders.append({QString::fromLatin1(lower), QString::fromUtf8(value)});
+    }
     return head;
 }

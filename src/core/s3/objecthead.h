@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -13,6 +15,9 @@ struct ObjectHead
     std::optional<QString> contentType;
     std::optional<QString> etag;         // double quotes removed
     std::optional<QString> lastModified; // the header text as sent, not a date
+    // What a copy must carry over: Content-Type, Content-Disposition, Content-Encoding,
+    // Cache-Control and every x-amz-meta-* header, names lower-cased, in reply order.
+    QList<QPair<QString, QString>> contentHeaders;
 
     // Reads the four headers of a successful HEAD reply; missing or malformed ones take the
     // defaults, never fail.

@@ -146,17 +146,20 @@ private:
     void multipartUpload(const QString &filePath, qint64 fileSize, const QString &bucket,
                          const QString &key, const std::optional<QString> &contentType,
                          const Progress &progress, std::stop_token stop) const;
-    // Starts an upload in parts and returns its upload ID.
-    QString createMultipart(const QString &bucket, const QString &key,
-                            const std::optional<QString> &contentType, std::stop_token stop) const;
+    // Starts an upload in parts with these headers (its content type, or what a copy carries
+    // over) and returns its upload ID.
+    QString createMultipart(const QString &bucket, const QString &key, const HeaderMap &headers,
+                            std::stop_token stop) const;
     void completeMultipart(const QString &bucket, const QString &key, const QString &uploadID,
                            const QList<CompletedPart> &parts, std::stop_token stop) const;
     // Asks the server to discard the parts sent so far. Never throws and takes no stop token:
     // it runs after a failure or a cancel, and must still reach the server then.
     void abortMultipart(const QString &bucket, const QString &key,
                         const QString &uploadID) const noexcept;
-    void multipartCopy(const QString &copySource, const QString &toBucket, const QString &toKey,
-                       qint64 size, std::stop_token stop) const;
+    // `head` is the source's: a copy in parts gets its content headers and user metadata from
+    // the request that starts it, not from the source.
+    void multipartCopy(const QString &copySource, const ObjectHead &head, const QString &toBucket,
+                       const QString &toKey, qint64 size, std::stop_token stop) const;
 
     QString m_host;
     SigV4Signer m_signer;

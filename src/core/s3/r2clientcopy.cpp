@@ -15,9 +15,14 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
                           std::stop_token stop) const
 {
     const QString copySource = SigV4Signer::encodePath(objectPath(fromBucket, fromKey));
-    const qint64 sourceSize = size ? *size : headObject(fromBucket, fromKey, stop).contentLength;
+    std::optional<ObjectHead> head;
+    if (!size)
+        head = headObject(fromBucket, fromKey, stop);
+    const qint64 sourceSize = size ? *size : head->contentLength;
     if (sourceSize > m_partSizes.singleCopyLimit) {
-        multipartCopy(copySource, toBucket, toKey, sourceSize, stop);
+        if (!head)
+            head = headObject(fromBucket, fromKey, stop);
+        multipartCopy(copySource, *head, toBucket, toKey, sourceSize, stop);
         return;
     }
     const HttpResponse response = send(
@@ -26,10 +31,14 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
     S3Error::checkEmbeddedError(response.body);
 }
 
-void R2Client::multipartCopy(const QString &copySource, const QString &toBucket,
-                             const QString &toKey, qint64 size, std::stop_token stop) const
+void R2Client::multipartCopy(const QString &copySource, const ObjectHead &head,
+                             const QString &toBucket, const QString &toKey, qint64 size,
+                             std::stop_token stop) const
 {
-    const QString uploadID = createMultipart(toBucket, toKey, std::nullopt, stop);
+    HeaderMap headers;
+    for (const auto &[name, value] : head.contentHeaders)
+        headers.insert(name, value);
+    const QString uploadID = createMultipart(toBucket, toKey, headers, stop);
     try {
         QList<CompletedPart> parts;
         for (qint64 start = 0; start < size; start += m_partSizes.copyPart) {

@@ -13,12 +13,8 @@ QueryItems uploadQuery(const QString &uploadID)
 } // namespace
 
 QString R2Client::createMultipart(const QString &bucket, const QString &key,
-                                  const std::optional<QString> &contentType,
-                                  std::stop_token stop) const
+                                  const HeaderMap &headers, std::stop_token stop) const
 {
-    HeaderMap headers;
-    if (contentType)
-        headers.insert(QStringLiteral("content-type"), *contentType);
     const HttpResponse response =
         send(makeRequest("POST", objectPath(bucket, key),
                          {{QStringLiteral("uploads"), std::nullopt}}, headers),

@@ -46,7 +46,10 @@ void R2Client::multipartUpload(const QString &filePath, qint64 fileSize, const Q
                                const QString &key, const std::optional<QString> &contentType,
                                const Progress &progress, std::stop_token stop) const
 {
-    const QString uploadID = createMultipart(bucket, key, contentType, stop);
+    HeaderMap headers;
+    if (contentType)
+        headers.insert(QStringLiteral("content-type"), *contentType);
+    const QString uploadID = createMultipart(bucket, key, headers, stop);
     try {
         QList<CompletedPart> parts;
         for (qint64 offset = 0; offset < fileSize; offset += m_partSizes.uploadPart) {

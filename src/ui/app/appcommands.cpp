@@ -23,11 +23,10 @@ AppCommands::AppCommands(AppModel *model, WindowRouter *windows, UrlOpener *urls
         [this] { newBucket(); });
     add(QStringLiteral("newFolder"), QStringLiteral("New Folder"),
         {Qt::CTRL | Qt::SHIFT | Qt::Key_N}, [this] { m_model->setSheet(AppSheet::newFolder()); });
-    // Uploading and downloading come with the browser's file operations; until then these two
-    // stay disabled.
     add(QStringLiteral("uploadFiles"), QStringLiteral("Upload Files\u2026"), {Qt::CTRL | Qt::Key_U},
-        {});
-    add(QStringLiteral("download"), QStringLiteral("Download"), {Qt::CTRL | Qt::Key_D}, {});
+        [browser] { browser->uploadPanel(); });
+    add(QStringLiteral("download"), QStringLiteral("Download"), {Qt::CTRL | Qt::Key_D},
+        [browser] { browser->downloadPanel(browser->selectedItems()); });
     add(QStringLiteral("settings"), QStringLiteral("Settings\u2026"), {Qt::CTRL | Qt::Key_Comma},
         [this] { m_windows->open(QString::fromLatin1(WindowRouter::kSettings)); });
     add(QStringLiteral("closeWindow"), QStringLiteral("Close Window"), {Qt::CTRL | Qt::Key_W}, [] {
@@ -147,8 +146,8 @@ void AppCommands::updateEnabled()
     const bool bucketOpen = browser->bucket().has_value();
     action(QStringLiteral("newBucket"))->setEnabled(!m_model->accounts()->accounts().isEmpty());
     action(QStringLiteral("newFolder"))->setEnabled(bucketOpen);
-    action(QStringLiteral("uploadFiles"))->setEnabled(false);
-    action(QStringLiteral("download"))->setEnabled(false);
+    action(QStringLiteral("uploadFiles"))->setEnabled(bucketOpen);
+    action(QStringLiteral("download"))->setEnabled(!browser->selection().isEmpty());
     action(QStringLiteral("back"))->setEnabled(browser->canGoBack());
     action(QStringLiteral("forward"))->setEnabled(browser->canGoForward());
     action(QStringLiteral("enclosingFolder"))->setEnabled(!browser->prefix().isEmpty());

@@ -4,8 +4,10 @@
 #include "ui/app/appcommands.h"
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
+#include "ui/common/visiblecontrols.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
 #include "ui/settings/settingsview.h"
 #include "ui/transfers/transfersview.h"
 
@@ -19,7 +21,7 @@ constexpr QSize kMainDefaultSize(1000, 640);
 } // namespace
 
 CairnboxApp::CairnboxApp(ShellServices services)
-    : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services.sleeper)),
+    : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services)),
       m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
       m_contentView(new ContentView(m_model.get(), m_services))
 {
@@ -27,6 +29,12 @@ CairnboxApp::CairnboxApp(ShellServices services)
         m_services.windows = m_windows;
     addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
+    // The open bucket names the window; an untitled window is nameless in task bars.
+    connect(m_model->browser(), &BrowserModel::bucketChanged, m_mainWindow.get(), [this] {
+        const std::optional<QString> &bucket = m_model->browser()->bucket();
+        m_mainWindow->setWindowTitle(bucket ? visibleControls(*bucket)
+                                            : QStringLiteral("Cairnbox"));
+    });
     m_mainWindow->setMinimumSize(kMainMinimumWidth, kMainMinimumHeight);
     m_mainWindow->resize(kMainDefaultSize);
     m_mainWindow->setCentralWidget(m_contentView);

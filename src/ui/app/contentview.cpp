@@ -100,7 +100,7 @@ void ContentView::updateDetail()
     QWidget *detail = nullptr;
     switch (kind) {
     case DetailKind::Browser:
-        detail = new BrowserView(m_model);
+        detail = new BrowserView(m_model, m_services);
         break;
     case DetailKind::Welcome:
         detail = new WelcomeView(m_model, m_services);

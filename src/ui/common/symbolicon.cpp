@@ -23,6 +23,19 @@ QString themeName(const QString &symbol)
         {QStringLiteral("info.circle"), QStringLiteral("help-about")},
         {QStringLiteral("gearshape"), QStringLiteral("preferences-system")},
         {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("network-transmit-receive")},
+        {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
+        {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
+        {QStringLiteral("list.bullet.indent"), QStringLiteral("format-indent-more")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("arrow.up.circle"), QStringLiteral("go-up")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("go-down")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close")},
     };
     return names.value(symbol);
 }
@@ -89,6 +102,16 @@ private:
             path.lineTo(2.5, 19);
             path.closeSubpath();
             p.drawPath(path);
+        } else if (m_symbol == QLatin1String("chevron.right") ||
+                   m_symbol == QLatin1String("chevron.compact.right")) {
+            p.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)}));
+        } else if (m_symbol == QLatin1String("chevron.left")) {
+            p.drawPolyline(QPolygonF({QPointF(14.5, 6), QPointF(8.5, 12), QPointF(14.5, 18)}));
+        } else if (m_symbol == QLatin1String("chevron.down")) {
+            p.drawPolyline(QPolygonF({QPointF(6, 9.5), QPointF(12, 15.5), QPointF(18, 9.5)}));
+        } else if (m_symbol == QLatin1String("xmark")) {
+            p.drawLine(QPointF(7, 7), QPointF(17, 17));
+            p.drawLine(QPointF(17, 7), QPointF(7, 17));
         } else if (m_symbol == QLatin1String("plus")) {
             p.drawLine(QPointF(12, 5), QPointF(12, 19));
             p.drawLine(QPointF(5, 12), QPointF(19, 12));
@@ -207,8 +230,11 @@ private:
 QIcon symbolIcon(const QString &symbol)
 {
     const QString name = themeName(symbol);
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
+    // Newer themes ship some actions only in their symbolic form.
+    for (const QString &candidate : {name, name + QStringLiteral("-symbolic")}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(candidate))
+            return QIcon::fromTheme(candidate);
+    }
     return QIcon(new DrawnSymbolEngine(symbol, std::nullopt));
 }
 

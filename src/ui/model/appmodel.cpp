@@ -23,14 +23,24 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+ShellServices withSleeper(std::shared_ptr<Sleeper> sleeper)
+{
+    ShellServices services;
+    services.sleeper = std::move(sleeper);
+    return services;
+}
+
 } // namespace
 
 AppModel::AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent)
+    : AppModel(withSleeper(std::move(sleeper)), parent)
+{}
+
+AppModel::AppModel(const ShellServices &services, QObject *parent)
     : QObject(parent), m_accounts(std::make_unique<AccountStore>()),
       m_transfers(std::make_unique<TransferManager>()),
       m_favorites(std::make_unique<FavoritesStore>()),
-      m_browser(
-          std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), std::move(sleeper)))
+      m_browser(std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), services))
 {
     const int limit = UserDefaults::integer(QString::fromLatin1(kMaxConcurrentTransfersKey))
                           .value_or(TransferManager::kDefaultMaxConcurrent);

@@ -6,6 +6,7 @@
 #include "ui/model/appsheet.h"
 #include "ui/model/bucketselection.h"
 #include "ui/model/helptopic.h"
+#include "ui/model/shellservices.h"
 
 #include <QHash>
 #include <QList>
@@ -50,6 +51,8 @@ public:
     // stored transfer limit and installs the completion hook. Cannot fail. `sleeper` is how the
     // browser's refresh debounce waits.
     explicit AppModel(std::shared_ptr<Sleeper> sleeper, QObject *parent = nullptr);
+    // The same with every desktop service the browser uses (clock, clipboard, panels).
+    explicit AppModel(const ShellServices &services, QObject *parent = nullptr);
     AppModel();
     ~AppModel() override;
 

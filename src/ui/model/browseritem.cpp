@@ -1,10 +1,9 @@
 #include "ui/model/browseritem.h"
 
 #include "core/s3/s3object.h"
+#include "ui/model/filetypes.h"
 
 #include <QHashFunctions>
-#include <QMimeDatabase>
-#include <QMimeType>
 
 namespace {
 
@@ -24,16 +23,6 @@ QString capitalizedWords(const QString &text)
     return result;
 }
 
-// The description of the type the extension names, or empty when no type claims it. A name is
-// matched against the type database's patterns; the default binary type is not a match.
-QString typeDescription(const QString &extension)
-{
-    static const QMimeDatabase database;
-    const QList<QMimeType> types =
-        database.mimeTypesForFileName(QStringLiteral("file.") + extension);
-    return types.isEmpty() ? QString() : types.first().comment();
-}
-
 } // namespace
 
 BrowserItem BrowserItem::folder(const QString &prefix)
@@ -51,14 +40,22 @@ QString BrowserItem::name() const
     QString path = isFolder ? key.chopped(key.isEmpty() ? 0 : 1) : key;
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
+    // A path of slashes only is the root, which is its own last component.
+    if (path.isEmpty() && key.contains(QLatin1Char('/')) && (!isFolder || key.size() > 1))
+        return QStringLiteral("/");
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString BrowserItem::fileExtension() const
 {
-    const QString itemName = name();
+    return extensionOf(name());
+}
+
+QString BrowserItem::extensionOf(const QString &itemName)
+{
     const qsizetype dot = itemName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : itemName.mid(dot + 1).toLower();
+    // A leading dot starts a hidden name, not an extension: ".env" has none.
+    return dot <= 0 ? QString() : itemName.mid(dot + 1).toLower();
 }
 
 QString BrowserItem::kindDescription() const
@@ -66,7 +63,7 @@ QString BrowserItem::kindDescription() const
     if (isFolder)
         return QStringLiteral("Folder");
     const QString extension = fileExtension();
-    const QString description = typeDescription(extension);
+    const QString description = FileTypes::forExtension(extension).description;
     if (!description.isEmpty())
         return capitalizedWords(description);
     if (extension.isEmpty())

@@ -25,8 +25,11 @@ struct BrowserItem
 
     // The last path component of the key (a folder's final "/" ignored).
     QString name() const;
-    // The text after the name's last ".", lower-cased; empty when there is none.
+    // The text after the name's last ".", lower-cased; empty when there is none or the last dot
+    // starts the name (".env").
     QString fileExtension() const;
+    // The same rule for any name.
+    static QString extensionOf(const QString &name);
     // "Folder"; else the described type of the extension, capitalized word by word; else
     // "Document" without an extension; else the extension in capitals + " File".
     QString kindDescription() const;

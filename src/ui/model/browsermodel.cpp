@@ -7,11 +7,21 @@
 #include "core/observed.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
+#include "ui/model/browserlevel.h"
+#include "ui/model/browsermodeltext.h"
 #include "ui/model/userdefaults.h"
 
+#include <QLocale>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <deque>
+
 BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
-                           std::shared_ptr<Sleeper> sleeper, QObject *parent)
-    : QObject(parent), m_accounts(accounts), m_transfers(transfers), m_sleeper(std::move(sleeper))
+                           ShellServices services, QObject *parent)
+    : QObject(parent), m_accounts(accounts), m_transfers(transfers),
+      m_services(std::move(services)), m_level(std::make_unique<BrowserLevel>())
 {
     const std::optional<QString> stored = UserDefaults::string(QString::fromLatin1(kViewModeKey));
     m_viewMode =
@@ -20,9 +30,20 @@ BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
 
 BrowserModel::~BrowserModel()
 {
-    // Tasks still suspended check their token before they touch the model again.
+    // Tasks still suspended check their token (or their guard) before they touch the model again.
     m_listTask.request_stop();
+    m_unfoldTask.request_stop();
     m_refreshDebounce.request_stop();
+}
+
+const QList<BrowserItem> &BrowserModel::items() const
+{
+    return m_level->items();
+}
+
+void BrowserModel::clearErrorMessage()
+{
+    setErrorMessage(std::nullopt);
 }
 
 void BrowserModel::setSelection(const QSet<QString> &selection)
@@ -32,7 +53,18 @@ void BrowserModel::setSelection(const QSet<QString> &selection)
 
 void BrowserModel::setSearchText(const QString &text)
 {
-    assignObserved(this, m_searchText, text, &BrowserModel::searchTextChanged);
+    if (m_searchText == text)
+        return;
+    changeRows([&] { m_searchText = text; });
+    Q_EMIT searchTextChanged();
+}
+
+void BrowserModel::setSortOrder(const BrowserSortOrder &order)
+{
+    if (m_sortOrder == order)
+        return;
+    changeRows([&] { m_sortOrder = order; });
+    Q_EMIT sortOrderChanged();
 }
 
 void BrowserModel::setViewMode(BrowserViewMode mode)
@@ -42,6 +74,157 @@ void BrowserModel::setViewMode(BrowserViewMode mode)
     m_viewMode = mode;
     UserDefaults::setString(QString::fromLatin1(kViewModeKey), rawValue(mode));
     Q_EMIT viewModeChanged();
+    if (mode == BrowserViewMode::Tree) {
+        expandAll();
+    } else if (mode == BrowserViewMode::Icons) {
+        // Commands act on what the grid can show: children of open folders are not among it.
+        QSet<QString> shown;
+        for (const BrowserItem &item : displayedItems())
+            if (m_selection.contains(item.key))
+                shown.insert(item.key);
+        setSelection(shown);
+    }
+}
+
+const QList<BrowserRow> &BrowserModel::displayedRows() const
+{
+    rebuildRows();
+    return m_rows;
+}
+
+int BrowserModel::rowOfKey(const QString &key) const
+{
+    rebuildRows();
+    if (m_rowIndexStale) {
+        m_rowIndex.clear();
+        m_rowIndex.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_rowIndex.insert(m_rows[i].item.key, int(i));
+        m_rowIndexStale = false;
+    }
+    return m_rowIndex.value(key, -1);
+}
+
+const QList<BrowserItem> &BrowserModel::displayedItems() const
+{
+    rebuildItems();
+    return m_displayedItems;
+}
+
+int BrowserModel::displayedItemIndex(const QString &key) const
+{
+    rebuildItems();
+    if (m_itemIndexStale) {
+        m_itemIndex.clear();
+        m_itemIndex.reserve(m_displayedItems.size());
+        for (qsizetype i = 0; i < m_displayedItems.size(); ++i)
+            m_itemIndex.insert(m_displayedItems[i].key, int(i));
+        m_itemIndexStale = false;
+    }
+    return m_itemIndex.value(key, -1);
+}
+
+QList<BrowserItem> BrowserModel::selectedItems() const
+{
+    QList<BrowserItem> selected;
+    if (m_selection.isEmpty())
+        return selected;
+    if (m_viewMode == BrowserViewMode::Icons) {
+        for (const BrowserItem &item : displayedItems())
+            if (m_selection.contains(item.key))
+                selected.append(item);
+        return selected;
+    }
+    for (const BrowserRow &row : displayedRows())
+        if (m_selection.contains(row.item.key))
+            selected.append(row.item);
+    return selected;
+}
+
+void BrowserModel::rebuildRows() const
+{
+    if (!m_rowsStale)
+        return;
+    m_rows.clear();
+    m_rows.reserve(m_level->size());
+    const QString needle = m_searchText.toCaseFolded();
+    const bool filtered = !needle.isEmpty();
+
+    // Each level sorted on its own, an open folder's cached children right below its row; the
+    // filter then keeps matching rows at their depth.
+    const auto appendLevel = [&](const auto &self, const BrowserLevel &level, int depth) -> void {
+        const QList<BrowserItem> &items = level.items();
+        const bool nested = !m_expandedFolders.isEmpty();
+        for (const int index : level.order(m_sortOrder)) {
+            const BrowserItem &item = items[index];
+            if (!filtered || level.foldedName(index).contains(needle))
+                m_rows.append({item, depth});
+            if (!nested || !item.isFolder || !m_expandedFolders.contains(item.key))
+                continue;
+            const auto children = m_childCache.constFind(item.key);
+            if (children != m_childCache.constEnd())
+                self(self, **children, depth + 1);
+        }
+    };
+    appendLevel(appendLevel, *m_level, 0);
+
+    m_rowsStale = false;
+    m_itemsStale = true;
+    m_rowIndexStale = true;
+    m_itemIndexStale = true;
+}
+
+void BrowserModel::rebuildItems() const
+{
+    rebuildRows();
+    if (!m_itemsStale)
+        return;
+    m_displayedItems.clear();
+    m_displayedItems.reserve(m_level->size());
+    const QString needle = m_searchText.toCaseFolded();
+    for (const int index : m_level->order(m_sortOrder))
+        if (needle.isEmpty() || m_level->foldedName(index).contains(needle))
+            m_displayedItems.append(m_level->items()[index]);
+    m_itemsStale = false;
+}
+
+void BrowserModel::changeRows(const std::function<void()> &change)
+{
+    Q_EMIT rowsAboutToChange();
+    change();
+    m_rowsStale = true;
+    Q_EMIT rowsChanged();
+}
+
+void BrowserModel::resetListing()
+{
+    const bool hadItems = !m_level->items().isEmpty();
+    const bool hadExpanded = !m_expandedFolders.isEmpty();
+    const bool hadLoading = !m_loadingFolders.isEmpty();
+
+    Q_EMIT rowsAboutToBeReset();
+    resetExpansion();
+    m_level = std::make_unique<BrowserLevel>();
+    m_rowsStale = true;
+    Q_EMIT rowsReset();
+
+    if (hadItems)
+        Q_EMIT itemsChanged();
+    if (hadExpanded)
+        Q_EMIT expandedFoldersChanged();
+    if (hadLoading)
+        Q_EMIT loadingFoldersChanged();
+}
+
+void BrowserModel::resetExpansion()
+{
+    // Only fields here: the caller signals the rows around it.
+    m_unfoldTask.request_stop();
+    ++m_expansionGeneration;
+    m_expandedFolders.clear();
+    m_loadingFolders.clear();
+    m_childCache.clear();
+    setExpandingAll(false);
 }
 
 QList<BrowserModel::Breadcrumb> BrowserModel::breadcrumbs() const
@@ -72,25 +255,28 @@ void BrowserModel::open(const Account &account, const QString &bucket)
 void BrowserModel::close()
 {
     m_listTask.request_stop();
+    resetListing();
     setAccount(std::nullopt);
     setBucket(std::nullopt);
     setPrefix(QString());
-    setItems({});
     setSelection({});
+    setListingError(std::nullopt);
     setErrorMessage(std::nullopt);
 }
 
 void BrowserModel::load()
 {
-    if (!m_account || !m_bucket)
+    const std::optional<Target> shown = target();
+    if (!shown)
         return;
     m_listTask.request_stop();
     m_listTask = std::stop_source();
+    resetListing();
     setLoading(true);
+    setListingError(std::nullopt);
     setErrorMessage(std::nullopt);
-    setItems({});
     // Runs up to its first request right here, then resumes as pages arrive.
-    list(*m_account, *m_bucket, m_prefix, m_listTask.get_token());
+    list(*shown, m_prefix, m_listTask.get_token());
 }
 
 void BrowserModel::navigate(const QString &prefix)
@@ -120,7 +306,8 @@ void BrowserModel::goForward()
 void BrowserModel::stepThroughHistory(const QStringList &from, StackSetter setFrom,
                                       const QStringList &to, StackSetter setTo)
 {
-    if (from.isEmpty())
+    // Without a bucket there is nothing to go back to: the history belongs to a closed bucket.
+    if (!m_bucket || from.isEmpty())
         return;
     QStringList remaining = from;
     const QString target = remaining.takeLast();
@@ -145,36 +332,49 @@ void BrowserModel::refreshSoon()
 {
     m_refreshDebounce.request_stop();
     m_refreshDebounce = std::stop_source();
-    reloadAfterDelay(m_sleeper, m_refreshDebounce.get_token());
+    reloadAfterDelay(m_services.sleeper, m_refreshDebounce.get_token());
 }
 
-QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix,
-                                 std::stop_token stop)
+std::optional<BrowserModel::Target> BrowserModel::target() const
+{
+    if (!m_account || !m_bucket)
+        return std::nullopt;
+    return Target{*m_account, *m_bucket};
+}
+
+std::shared_ptr<R2Client> BrowserModel::clientFor(const Account &account) const
+{
+    // The store's record of this id, not the copy the bucket was opened with: an edit of the
+    // endpoint or the keys since then must reach the next request.
+    for (const Account &stored : m_accounts->accounts())
+        if (stored.id == account.id)
+            return m_accounts->client(stored);
+    return m_accounts->client(account);
+}
+
+QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token stop)
 {
     // After every suspension the token says whether the model may still be written: a newer
     // load(), close() and the model's destruction all stop it, and a stopped task writes nothing.
     const auto fail = [this, &stop](const QString &message) {
         if (stop.stop_requested())
             return;
-        setErrorMessage(message);
+        setListingError(message);
         setLoading(false);
     };
 
     std::shared_ptr<R2Client> client;
     try {
-        client = m_accounts->client(account);
+        client = clientFor(target.account);
     } catch (const std::exception &error) {
-        // Nothing may escape: the task is discarded, and the browser would stay loading. Our own
-        // errors' what() is their user-facing text.
-        fail(QString::fromUtf8(error.what()));
+        // Nothing may escape: the task is discarded, and the browser would stay loading.
+        fail(BrowserText::errorText(error));
         co_return;
     }
 
-    QList<BrowserItem> gathered;
+    const QString bucket = target.bucket;
     std::optional<QString> token;
     while (true) {
-        // The work goes into a local first: g++ 12 destroys a lambda temporary of a co_await
-        // expression twice.
         auto request = runOnPool([client, bucket, prefix, token, stop] {
             return client->listObjects(bucket, prefix, QStringLiteral("/"), token, kPageSize, stop);
         });
@@ -184,17 +384,22 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
         } catch (const CancelledError &) {
             co_return;
         } catch (const std::exception &error) {
-            fail(QString::fromUtf8(error.what()));
+            fail(BrowserText::errorText(error));
             co_return;
         }
         if (stop.stop_requested())
             co_return;
 
+        QList<BrowserItem> received;
+        received.reserve(page.commonPrefixes.size() + page.objects.size());
         for (const QString &folder : std::as_const(page.commonPrefixes))
-            gathered.append(BrowserItem::folder(folder));
+            received.append(BrowserItem::folder(folder));
         for (const S3Object &object : std::as_const(page.objects))
-            gathered.append(BrowserItem::file(object));
-        setItems(gathered);
+            received.append(BrowserItem::file(object));
+        if (!received.isEmpty()) {
+            changeRows([&] { m_level->append(received); });
+            Q_EMIT itemsChanged();
+        }
 
         // A truncated page without a usable token ends the listing: asking again without one
         // would fetch the first page for ever.
@@ -204,6 +409,8 @@ QCoro::Task<> BrowserModel::list(Account account, QString bucket, QString prefix
         token = page.nextContinuationToken;
     }
     setLoading(false);
+    if (m_viewMode == BrowserViewMode::Tree)
+        expandAll();
 }
 
 QCoro::Task<> BrowserModel::reloadAfterDelay(std::shared_ptr<Sleeper> sleeper, std::stop_token stop)
@@ -212,6 +419,155 @@ QCoro::Task<> BrowserModel::reloadAfterDelay(std::shared_ptr<Sleeper> sleeper, s
     if (stop.stop_requested())
         co_return;
     load();
+}
+
+void BrowserModel::toggleExpanded(const BrowserItem &item)
+{
+    if (!item.isFolder)
+        return;
+    if (m_expandedFolders.contains(item.key)) {
+        setFolderExpanded(item.key, false);
+        return;
+    }
+    setFolderExpanded(item.key, true);
+    if (!m_childCache.contains(item.key))
+        loadChildren(item.key);
+}
+
+void BrowserModel::expandAll()
+{
+    if (!m_bucket || m_isLoading)
+        return;
+    m_unfoldTask.request_stop();
+    m_unfoldTask = std::stop_source();
+    setExpandingAll(true);
+    unfold(m_unfoldTask.get_token());
+}
+
+QCoro::Task<> BrowserModel::loadChildren(QString key)
+{
+    const std::optional<Target> shown = target();
+    if (!shown || m_loadingFolders.contains(key))
+        co_return;
+    // The listing belongs to this expansion state: once a reset (a new listing, another bucket,
+    // close) has raised the generation, its result is dropped and nothing it set is touched.
+    const quint64 generation = m_expansionGeneration;
+    const QPointer<BrowserModel> self(this);
+    const auto current = [&] {
+        return self && m_expansionGeneration == generation;
+    };
+    setLoadingFolders(m_loadingFolders + QSet<QString>{key});
+
+    std::optional<QString> failure;
+    auto level = std::make_shared<BrowserLevel>();
+    try {
+        const std::shared_ptr<R2Client> client = clientFor(shown->account);
+        const QString bucket = shown->bucket;
+        std::optional<QString> token;
+        while (true) {
+            auto request = runOnPool([client, bucket, key, token] {
+                return client->listObjects(bucket, key, QStringLiteral("/"), token, kPageSize);
+            });
+            const ObjectPage page = co_await request;
+            if (!current())
+                co_return;
+            QList<BrowserItem> received;
+            for (const QString &folder : page.commonPrefixes)
+                received.append(BrowserItem::folder(folder));
+            for (const S3Object &object : page.objects)
+                received.append(BrowserItem::file(object));
+            level->append(received);
+            if (!page.isTruncated || !page.nextContinuationToken ||
+                page.nextContinuationToken->isEmpty())
+                break;
+            token = page.nextContinuationToken;
+        }
+    } catch (const CancelledError &) {
+        failure = QString();
+    } catch (const std::exception &error) {
+        failure = BrowserText::errorText(error);
+    }
+    if (!current())
+        co_return;
+
+    QSet<QString> loading = m_loadingFolders;
+    loading.remove(key);
+    if (failure) {
+        // The folder closes; a cancellation says nothing.
+        setFolderExpanded(key, false);
+        setLoadingFolders(loading);
+        if (!failure->isEmpty())
+            setErrorMessage(*failure);
+        co_return;
+    }
+    if (m_expandedFolders.contains(key))
+        changeRows([&] { m_childCache.insert(key, level); });
+    else
+        m_childCache.insert(key, level);
+    setLoadingFolders(loading);
+}
+
+QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
+{
+    const QPointer<BrowserModel> self(this);
+    const quint64 generation = m_expansionGeneration;
+    const auto capMessage = [] {
+        return QStringLiteral("Tree view stopped unfolding after ") +
+               QLocale().toString(qint64(kUnfoldLimit)) + QStringLiteral(" items.");
+    };
+
+    std::deque<QString> queue;
+    for (const BrowserItem &item : m_level->items())
+        if (item.isFolder)
+            queue.push_back(item.key);
+    qsizetype count = m_level->size();
+    bool capped = false;
+
+    while (!queue.empty()) {
+        if (count >= kUnfoldLimit) {
+            capped = true;
+            break;
+        }
+        if (stop.stop_requested())
+            break;
+        const QString folder = queue.front();
+        queue.pop_front();
+        setFolderExpanded(folder, true);
+        if (!m_childCache.contains(folder)) {
+            if (m_loadingFolders.contains(folder)) {
+                // Listed already by a click: wait for that listing instead of skipping the
+                // folder's whole subtree.
+                while (self && !stop.stop_requested() && m_loadingFolders.contains(folder) &&
+                       m_expansionGeneration == generation)
+                    co_await qCoro(this, &BrowserModel::loadingFoldersChanged);
+            } else {
+                co_await loadChildren(folder);
+            }
+            if (!self)
+                co_return;
+            if (stop.stop_requested() || m_expansionGeneration != generation)
+                break;
+        }
+        const auto children = m_childCache.constFind(folder);
+        if (children == m_childCache.constEnd())
+            continue;
+        count += (*children)->size();
+        for (const BrowserItem &child : (*children)->items())
+            if (child.isFolder)
+                queue.push_back(child.key);
+    }
+    if (queue.empty() && count >= kUnfoldLimit && !stop.stop_requested())
+        capped = true;
+    if (capped && m_expansionGeneration == generation)
+        setErrorMessage(capMessage());
+    // A newer walk owns the flag once it has started.
+    if (!stop.stop_requested())
+        setExpandingAll(false);
+}
+
+void BrowserModel::setQuickLookUrl(const std::optional<QUrl> &url)
+{
+    assignObserved(this, m_quickLookUrl, url, &BrowserModel::quickLookUrlChanged);
 }
 
 void BrowserModel::setAccount(const std::optional<Account> &account)
@@ -229,14 +585,14 @@ void BrowserModel::setPrefix(const QString &prefix)
     assignObserved(this, m_prefix, prefix, &BrowserModel::prefixChanged);
 }
 
-void BrowserModel::setItems(const QList<BrowserItem> &items)
-{
-    assignObserved(this, m_items, items, &BrowserModel::itemsChanged);
-}
-
 void BrowserModel::setLoading(bool loading)
 {
     assignObserved(this, m_isLoading, loading, &BrowserModel::isLoadingChanged);
+}
+
+void BrowserModel::setListingError(const std::optional<QString> &message)
+{
+    assignObserved(this, m_listingError, message, &BrowserModel::listingErrorChanged);
 }
 
 void BrowserModel::setErrorMessage(const std::optional<QString> &message)
@@ -252,4 +608,32 @@ void BrowserModel::setBackStack(const QStringList &stack)
 void BrowserModel::setForwardStack(const QStringList &stack)
 {
     assignObserved(this, m_forwardStack, stack, &BrowserModel::forwardStackChanged);
+}
+
+void BrowserModel::setFolderExpanded(const QString &key, bool expanded)
+{
+    if (m_expandedFolders.contains(key) == expanded)
+        return;
+    const auto change = [&] {
+        if (expanded)
+            m_expandedFolders.insert(key);
+        else
+            m_expandedFolders.remove(key);
+    };
+    // Only an open folder with cached children has rows of its own.
+    if (m_childCache.contains(key))
+        changeRows(change);
+    else
+        change();
+    Q_EMIT expandedFoldersChanged();
+}
+
+void BrowserModel::setLoadingFolders(const QSet<QString> &folders)
+{
+    assignObserved(this, m_loadingFolders, folders, &BrowserModel::loadingFoldersChanged);
+}
+
+void BrowserModel::setExpandingAll(bool expanding)
+{
+    assignObserved(this, m_isExpandingAll, expanding, &BrowserModel::isExpandingAllChanged);
 }

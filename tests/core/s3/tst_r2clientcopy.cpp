@@ -7,6 +7,8 @@
 #include "support/testfiles.h"
 #include "support/testservices.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
@@ -21,6 +23,7 @@ private Q_SLOTS:
 
     void copiesInOneRequest();
     void copiesInParts();
+    void copiesInPartsKeepTheContentHeadersAndMetadata();
     void missingSourceWithoutSizeSendsNoCopy();
     void singleCopyRequest();
     void errorInsideASuccessfulCopyIsRaised();
@@ -47,6 +50,15 @@ QByteArray copyPartResult(const QByteArray &etag)
 {
     return "<CopyPartResult><LastModified>2025-01-01T10:00:00.000Z</LastModified><ETag>" + etag +
            "</ETag></CopyPartResult>";
+}
+
+// The source's head, which a copy in parts reads for the headers it carries over.
+FaultServer::Reply sourceHead()
+{
+    FaultServer::Reply reply = FaultServer::Reply::ok({}, "text/plain");
+    reply.headers.append(qMakePair(QByteArray("x-amz-meta-owner"), QByteArray("ann")));
+    reply.headers.append(qMakePair(QByteArray("x-amz-request-id"), QByteArray("not carried")));
+    return reply;
 }
 
 R2Client::PartSizes copyInParts(qint64 limit, qint64 part)
@@ -92,6 +104,58 @@ void TstR2ClientCopy::copiesInParts()
     QVERIFY(client->headObject(m_bucket, QStringLiteral("big/target.bin"))
                 .etag->endsWith(QLatin1String("-3")));
     QVERIFY(m_moto.multipartUploads(m_bucket).isEmpty());
+}
+
+void TstR2ClientCopy::copiesInPartsKeepTheContentHeadersAndMetadata()
+{
+    // The source is written by the aws CLI, with headers this client never sends itself.
+    QTemporaryDir dir;
+    const QString body = dir.filePath(QStringLiteral("body.bin"));
+    QFile file(body);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestFiles::pattern(kPart + 10, 3));
+    file.close();
+    const QString key = QStringLiteral("meta/source.html");
+    QProcess aws;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("AWS_ACCESS_KEY_ID"), QStringLiteral("copy"));
+    environment.insert(QStringLiteral("AWS_SECRET_ACCESS_KEY"), QStringLiteral("copy"));
+    environment.insert(QStringLiteral("AWS_DEFAULT_REGION"), QStringLiteral("us-east-1"));
+    environment.insert(QStringLiteral("AWS_EC2_METADATA_DISABLED"), QStringLiteral("true"));
+    aws.setProcessEnvironment(environment);
+    aws.start(qEnvironmentVariable("CAIRNBOX_TEST_AWS"),
+              {QStringLiteral("--endpoint-url"),
+               m_moto.url().toString(),
+               QStringLiteral("s3api"),
+               QStringLiteral("put-object"),
+               QStringLiteral("--bucket"),
+               m_bucket,
+               QStringLiteral("--key"),
+               key,
+               QStringLiteral("--body"),
+               body,
+               QStringLiteral("--content-type"),
+               QStringLiteral("text/html; charset=utf-8"),
+               QStringLiteral("--content-disposition"),
+               QStringLiteral("attachment; filename=\"page.html\""),
+               QStringLiteral("--content-encoding"),
+               QStringLiteral("identity"),
+               QStringLiteral("--cache-control"),
+               QStringLiteral("max-age=60"),
+               QStringLiteral("--metadata"),
+               QStringLiteral("origin=scanner,owner=ann")});
+    QVERIFY(aws.waitForFinished(120000));
+    QVERIFY2(aws.exitCode() == 0, aws.readAllStandardError().constData());
+
+    const auto client = m_moto.client(copyInParts(kPart, kPart));
+    const QString target = QStringLiteral("meta/renamed.html");
+    client->copyObject(m_bucket, key, m_bucket, target, kPart + 10);
+    const ObjectHead source = client->headObject(m_bucket, key);
+    const ObjectHead copy = client->headObject(m_bucket, target);
+    QVERIFY(copy.etag->endsWith(QLatin1String("-2")));
+    QCOMPARE(source.contentHeaders.size(), 6);
+    for (const auto &header : source.contentHeaders)
+        QVERIFY2(copy.contentHeaders.contains(header), qPrintable(header.first));
 }
 
 void TstR2ClientCopy::missingSourceWithoutSizeSendsNoCopy()
@@ -146,6 +210,7 @@ void TstR2ClientCopy::errorInsideASuccessfulCopyIsRaised()
 void TstR2ClientCopy::partRangesAndCompletion()
 {
     FaultServer server;
+    server.enqueue(sourceHead());
     server.enqueue(FaultServer::Reply::ok(kCreated));
     server.enqueue(FaultServer::Reply::ok(copyPartResult("\"abc\"")));
     server.enqueue(FaultServer::Reply::ok(copyPartResult("\n  \"def\"\n")));
@@ -155,10 +220,15 @@ void TstR2ClientCopy::partRangesAndCompletion()
         ->copyObject(QStringLiteral("b"), QStringLiteral("src"), QStringLiteral("b"),
                      QStringLiteral("dst"), 25);
 
-    const QList<FaultServer::Request> requests = server.requests();
-    QCOMPARE(requests.size(), 5);
+    QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 6);
+    QCOMPARE(requests[0].method + ' ' + requests[0].target, QByteArray("HEAD /b/src"));
+    requests.removeFirst();
     QCOMPARE(requests[0].method + ' ' + requests[0].target, QByteArray("POST /b/dst?uploads="));
-    QVERIFY(!requests[0].headers.contains("content-type"));
+    // The source's content headers and metadata, nothing else of its reply.
+    QCOMPARE(requests[0].headers.value("content-type"), QByteArray("text/plain"));
+    QCOMPARE(requests[0].headers.value("x-amz-meta-owner"), QByteArray("ann"));
+    QVERIFY(!requests[0].headers.contains("x-amz-request-id"));
     QStringList ranges;
     for (int i = 1; i <= 3; ++i) {
         QCOMPARE(requests[i].target,
@@ -180,6 +250,7 @@ void TstR2ClientCopy::partRangesAndCompletion()
 void TstR2ClientCopy::errorInsideAPartCopyAbortsTheCopy()
 {
     FaultServer server;
+    server.enqueue(sourceHead());
     server.enqueue(FaultServer::Reply::ok(kCreated));
     server.enqueue(FaultServer::Reply::ok(copyPartResult("\"abc\"")));
     server.enqueue(FaultServer::Reply::ok(kInternalError));
@@ -194,14 +265,15 @@ void TstR2ClientCopy::errorInsideAPartCopyAbortsTheCopy()
         QCOMPARE(e.httpStatus(), 200);
     }
     const QList<FaultServer::Request> requests = server.requests();
-    QCOMPARE(requests.size(), 4);
-    QCOMPARE(requests[3].method + ' ' + requests[3].target,
+    QCOMPARE(requests.size(), 5);
+    QCOMPARE(requests[4].method + ' ' + requests[4].target,
              QByteArray("DELETE /b/dst?uploadId=UP-9"));
 }
 
 void TstR2ClientCopy::createWithoutUploadIdIsNotAborted()
 {
     FaultServer server;
+    server.enqueue(sourceHead());
     server.enqueue(FaultServer::Reply::ok("<InitiateMultipartUploadResult/>"));
     try {
         faultClient(server, copyInParts(10, 10))
@@ -211,12 +283,13 @@ void TstR2ClientCopy::createWithoutUploadIdIsNotAborted()
     } catch (const S3Error &e) {
         QCOMPARE(e.kind(), S3Error::Kind::UnparsableResponse);
     }
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().size(), 2);
 }
 
 void TstR2ClientCopy::cancelledCopyIsAborted()
 {
     FaultServer server;
+    server.enqueue(sourceHead());
     server.enqueue(FaultServer::Reply::ok(kCreated));
     FaultServer::Reply slowPart = FaultServer::Reply::ok(copyPartResult("\"abc\""));
     slowPart.delayMs = 300;
@@ -224,7 +297,7 @@ void TstR2ClientCopy::cancelledCopyIsAborted()
     server.setFallback(FaultServer::Reply::status(204));
     std::stop_source stop;
     std::jthread canceller([&] {
-        while (server.requests().size() < 2)
+        while (server.requests().size() < 3)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop.request_stop();
     });
@@ -237,8 +310,8 @@ void TstR2ClientCopy::cancelledCopyIsAborted()
     }
     // The abort reached the server although the copy's own token had fired; nothing completed.
     const QList<FaultServer::Request> requests = server.requests();
-    QCOMPARE(requests.size(), 3);
-    QCOMPARE(requests[2].method + ' ' + requests[2].target,
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[3].method + ' ' + requests[3].target,
              QByteArray("DELETE /b/dst?uploadId=UP-9"));
 }
 

@@ -9,6 +9,7 @@
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/s3replies.h"
 #include "ui/support/scripteddialogs.h"
+#include "ui/support/scriptedfilepanels.h"
 #include "ui/support/testaccounts.h"
 #include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
@@ -22,7 +23,7 @@
 #include <memory>
 
 // What the model looks like before a command is tried.
-enum class State { NoAccounts, NoBucket, BucketRoot, InFolder, AfterBack, GoneSelection };
+enum class State { NoAccounts, NoBucket, BucketRoot, Selected, InFolder, AfterBack, GoneSelection };
 Q_DECLARE_METATYPE(State)
 
 class TstAppCommands : public QObject
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<UiTestHome> m_home;
     std::unique_ptr<FaultServer> m_server;
     std::shared_ptr<RecordingUrlOpener> m_urls;
+    std::shared_ptr<ScriptedFilePanels> m_panels;
     std::unique_ptr<CairnboxApp> m_app;
     Account m_first;
     Account m_second;
@@ -58,11 +60,14 @@ void TstAppCommands::init()
 {
     m_home->clear();
     m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    m_server->setFallback(FaultServer::Reply::ok(S3Replies::listingPage({"a.txt"}, {}, false)));
     TestAccounts::pointS3At(m_server->url());
     m_urls = std::make_shared<RecordingUrlOpener>();
-    m_app = std::make_unique<CairnboxApp>(testShellServices(
-        std::make_shared<ScriptedDialogs>(), m_urls, std::make_shared<ManualSleeper>()));
+    m_panels = std::make_shared<ScriptedFilePanels>();
+    ShellServices services = testShellServices(std::make_shared<ScriptedDialogs>(), m_urls,
+                                               std::make_shared<ManualSleeper>());
+    services.panels = m_panels;
+    m_app = std::make_unique<CairnboxApp>(services);
 }
 
 void TstAppCommands::cleanup()
@@ -88,10 +93,16 @@ void TstAppCommands::arrange(State state)
         model->setSelection(BucketSelection{QUuid::createUuid(), QStringLiteral("b")});
         return;
     case State::BucketRoot:
+    case State::Selected:
     case State::InFolder:
     case State::AfterBack:
         model->setSelection(BucketSelection{m_second.id, QStringLiteral("b")});
         break;
+    }
+    if (state == State::Selected) {
+        QTRY_VERIFY(!model->browser()->isLoading());
+        model->browser()->setSelection({QStringLiteral("a.txt")});
+        return;
     }
     if (state != State::BucketRoot)
         model->browser()->navigate(QStringLiteral("f/"));
@@ -124,9 +135,11 @@ void TstAppCommands::commands_data()
         false, "");
     row("new folder", "newFolder", {QKeySequence("Ctrl+Shift+N")}, State::BucketRoot, true,
         "sheet newFolder");
-    // Uploads and downloads are not built yet: both stay disabled.
-    row("upload", "uploadFiles", {QKeySequence("Ctrl+U")}, State::BucketRoot, false, "");
-    row("download", "download", {QKeySequence("Ctrl+D")}, State::BucketRoot, false, "");
+    row("upload, no bucket", "uploadFiles", {QKeySequence("Ctrl+U")}, State::NoBucket, false, "");
+    row("upload", "uploadFiles", {QKeySequence("Ctrl+U")}, State::BucketRoot, true, "panel upload");
+    row("download, nothing selected", "download", {QKeySequence("Ctrl+D")}, State::BucketRoot,
+        false, "");
+    row("download", "download", {QKeySequence("Ctrl+D")}, State::Selected, true, "panel download");
     row("settings", "settings", {QKeySequence("Ctrl+,")}, State::NoAccounts, true,
         "window settings");
     row("close window", "closeWindow", {QKeySequence("Ctrl+W")}, State::NoAccounts, true, "");
@@ -214,6 +227,9 @@ void TstAppCommands::commands()
     } else if (kind == QLatin1String("help")) {
         QCOMPARE(model->helpTopic(), helpTopicFromRawValue(what));
         QVERIFY(m_app->windows()->window(QString::fromLatin1(WindowRouter::kHelp))->isVisible());
+    } else if (kind == QLatin1String("panel")) {
+        QCOMPARE(m_panels->asked.size(), 1);
+        QCOMPARE(m_panels->asked.first().panel, what);
     } else if (kind == QLatin1String("url")) {
         QCOMPARE(m_urls->opened, QList<QUrl>{QUrl(what)});
     } else {

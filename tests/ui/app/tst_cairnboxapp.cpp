@@ -256,6 +256,10 @@ void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()
     for (const BrowserItem &item : browser->items())
         keys.append(item.key);
     QCOMPARE(keys, (QStringList{"photos/", "report.pdf"}));
+    // The open bucket names the window.
+    QCOMPARE(m_app->mainWindow()->windowTitle(), bucket);
+    m_app->model()->setSelection(std::nullopt);
+    QCOMPARE(m_app->mainWindow()->windowTitle(), QStringLiteral("Cairnbox"));
 }
 
 void TstCairnboxApp::theApplicationIconIsBuiltIn()

@@ -36,8 +36,16 @@ void TstBrowserItem::nameAndExtension_data()
                                        << "pdf";
     QTest::newRow("no extension") << "README" << false << "README"
                                   << "";
+    // A leading dot hides a name; it does not start an extension.
     QTest::newRow("leading dot") << "home/.bashrc" << false << ".bashrc"
-                                 << "bashrc";
+                                 << "";
+    QTest::newRow("hidden name with an extension") << ".config.json" << false << ".config.json"
+                                                   << "json";
+    // Slashes only: the root is its own last component.
+    QTest::newRow("file key of one slash") << "/" << false << "/"
+                                           << "";
+    QTest::newRow("folder key of two slashes") << "//" << true << "/"
+                                               << "";
     QTest::newRow("trailing dot") << "name." << false << "name."
                                   << "";
 }
@@ -68,6 +76,8 @@ void TstBrowserItem::kindDescription_data()
         << BrowserItem::file({QStringLiteral("data.xyz"), 1, {}, {}}) << "XYZ File";
     QTest::newRow("no extension") << BrowserItem::file({QStringLiteral("README"), 1, {}, {}})
                                   << "Document";
+    QTest::newRow("hidden name") << BrowserItem::file({QStringLiteral(".env"), 1, {}, {}})
+                                 << "Document";
 }
 
 void TstBrowserItem::kindDescription()

@@ -8,6 +8,7 @@
 #include "ui/support/manualsleeper.h"
 #include "ui/support/s3replies.h"
 #include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QSettings>
@@ -86,7 +87,8 @@ void TstBrowserModel::makeBrowser()
     m_sleeper = std::make_shared<ManualSleeper>();
     m_account = TestAccounts::make(QStringLiteral("Work"));
     m_accounts->add(m_account, QStringLiteral("test-secret"));
-    m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), m_sleeper);
+    m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(),
+                                               testShellServices(nullptr, nullptr, m_sleeper));
 }
 
 void TstBrowserModel::opensTheRootAndNavigatesWithHistory()
@@ -283,16 +285,16 @@ void TstBrowserModel::failureOnALaterPageKeepsEarlierItems()
     m_browser->open(m_account, QStringLiteral("bucket"));
     QTRY_VERIFY(!m_browser->isLoading());
     QCOMPARE(keysOf(m_browser->items()), (QStringList{"a.txt", "b.txt"}));
-    QVERIFY(m_browser->errorMessage().has_value());
-    QVERIFY2(m_browser->errorMessage()->contains(QStringLiteral("Access Denied")),
-             qPrintable(*m_browser->errorMessage()));
+    QVERIFY(m_browser->listingError().has_value());
+    QVERIFY2(m_browser->listingError()->contains(QStringLiteral("Access Denied")),
+             qPrintable(*m_browser->listingError()));
     QCOMPARE(server.requests().size(), 2);
     QVERIFY(server.requests().at(1).target.contains("continuation-token=next"));
 
     // The next load clears the message when it starts.
     server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage({"c.txt"}, {}, false)));
     m_browser->load();
-    QCOMPARE(m_browser->errorMessage(), std::nullopt);
+    QCOMPARE(m_browser->listingError(), std::nullopt);
     QVERIFY(m_browser->items().isEmpty());
     QTRY_VERIFY(!m_browser->isLoading());
 }
@@ -304,9 +306,9 @@ void TstBrowserModel::missingSecretBecomesTheErrorMessage()
 
     m_browser->open(m_account, QStringLiteral("bucket"));
     QVERIFY(!m_browser->isLoading());
-    QVERIFY(m_browser->errorMessage().has_value());
-    QVERIFY2(m_browser->errorMessage()->startsWith(QStringLiteral("Keychain error: ")),
-             qPrintable(*m_browser->errorMessage()));
+    QVERIFY(m_browser->listingError().has_value());
+    QVERIFY2(m_browser->listingError()->startsWith(QStringLiteral("Keychain error: ")),
+             qPrintable(*m_browser->listingError()));
 }
 
 void TstBrowserModel::refreshSoonCoalescesABurst()
@@ -355,7 +357,8 @@ void TstBrowserModel::viewModeComesFromAndGoesToTheUserDefault()
     // Spelled with a capital, the stored mode is not one.
     settings.setValue(QString::fromLatin1(BrowserModel::kViewModeKey), QStringLiteral("Icons"));
     settings.sync();
-    m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), m_sleeper);
+    m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(),
+                                               testShellServices(nullptr, nullptr, m_sleeper));
     QCOMPARE(m_browser->viewMode(), BrowserViewMode::List);
 
     QSignalSpy changes(m_browser.get(), &BrowserModel::viewModeChanged);

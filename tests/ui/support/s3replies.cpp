@@ -44,6 +44,37 @@ QByteArray listingPage(const QStringList &keys, const QStringList &folders, bool
     return xml + "</ListBucketResult>";
 }
 
+QByteArray objectPage(const QList<S3Object> &objects, const QStringList &folders, bool truncated,
+                      const QString &nextToken)
+{
+    QByteArray xml = QByteArray(kHead) + "<ListBucketResult" + kNamespace +
+                     "><Name>bucket</Name><MaxKeys>1000</MaxKeys><IsTruncated>" +
+                     (truncated ? "true" : "false") + "</IsTruncated>";
+    for (const S3Object &object : objects) {
+        xml += "<Contents><Key>" + escaped(object.key) + "</Key>";
+        if (object.lastModified)
+            xml += "<LastModified>" +
+                   object.lastModified->toUTC().toString(Qt::ISODateWithMs).toUtf8() +
+                   "</LastModified>";
+        xml += "<ETag>&quot;" + escaped(object.etag) + "&quot;</ETag><Size>" +
+               QByteArray::number(object.size) + "</Size></Contents>";
+    }
+    for (const QString &folder : folders)
+        xml += "<CommonPrefixes><Prefix>" + escaped(folder) + "</Prefix></CommonPrefixes>";
+    if (!nextToken.isEmpty())
+        xml += "<NextContinuationToken>" + escaped(nextToken) + "</NextContinuationToken>";
+    return xml + "</ListBucketResult>";
+}
+
+QByteArray deleteResult(const QStringList &refusedKeys)
+{
+    QByteArray xml = QByteArray(kHead) + "<DeleteResult" + kNamespace + ">";
+    for (const QString &key : refusedKeys)
+        xml += "<Error><Key>" + escaped(key) +
+               "</Key><Code>AccessDenied</Code><Message>Access Denied</Message></Error>";
+    return xml + "</DeleteResult>";
+}
+
 QByteArray error(const QString &code, const QString &message)
 {
     return QByteArray(kHead) + "<Error><Code>" + escaped(code) + "</Code><Message>" +

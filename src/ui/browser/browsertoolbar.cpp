@@ -1,0 +1,132 @@
+#include "ui/browser/browsertoolbar.h"
+
+#include "ui/browser/browsertexts.h"
+#include "ui/common/symbolicon.h"
+#include "ui/common/visiblecontrols.h"
+#include "ui/model/browsermodel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kFilterWidth = 180;
+constexpr int kFilterMinimumWidth = 100;
+
+} // namespace
+
+BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
+    : QWidget(parent), m_browser(browser), m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
+      m_filter(new QLineEdit(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(2);
+
+    m_back = addButton(QStringLiteral("chevron.left"), QStringLiteral("Back"));
+    m_forward = addButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"));
+    layout->addSpacing(8);
+
+    m_title->setTextFormat(Qt::PlainText);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_title);
+    layout->addSpacing(6);
+    layout->addWidget(m_subtitle, 1);
+
+    auto *views = new QActionGroup(this);
+    views->setExclusive(true);
+    m_list = addButton(QStringLiteral("list.bullet"), QStringLiteral("List"));
+    m_icons = addButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Icons"));
+    m_tree = addButton(QStringLiteral("list.bullet.indent"), QStringLiteral("Tree"));
+    for (QAction *view : {m_list, m_icons, m_tree}) {
+        view->setCheckable(true);
+        views->addAction(view);
+    }
+    m_list->setData(QVariant::fromValue(int(BrowserViewMode::List)));
+    m_icons->setData(QVariant::fromValue(int(BrowserViewMode::Icons)));
+    m_tree->setData(QVariant::fromValue(int(BrowserViewMode::Tree)));
+    layout->addSpacing(8);
+    m_newFolder = addButton(QStringLiteral("folder.badge.plus"), QStringLiteral("New Folder"));
+    m_upload =
+        addButton(QStringLiteral("arrow.up.circle"), QStringLiteral("Upload files or folders"));
+    m_download =
+        addButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Download selection"));
+    m_delete = addButton(QStringLiteral("trash"), QStringLiteral("Delete selection"));
+    m_refresh = addButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"));
+    layout->addSpacing(8);
+
+    m_filter->setPlaceholderText(QStringLiteral("Filter"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->addAction(symbolIcon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    // A narrow window shortens the filter and the subtitle before anything else.
+    m_filter->setMinimumWidth(kFilterMinimumWidth);
+    m_filter->setMaximumWidth(kFilterWidth);
+    m_subtitle->setMinimumWidth(0);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_filter);
+    connect(m_filter, &QLineEdit::textChanged, browser, &BrowserModel::setSearchText);
+
+    connect(browser, &BrowserModel::bucketChanged, this, &BrowserToolbar::showState);
+    connect(browser, &BrowserModel::backStackChanged, this, &BrowserToolbar::showState);
+    connect(browser, &BrowserModel::forwardStackChanged, this, &BrowserToolbar::showState);
+    connect(browser, &BrowserModel::selectionChanged, this, &BrowserToolbar::showState);
+    connect(browser, &BrowserModel::viewModeChanged, this, &BrowserToolbar::showViewMode);
+    connect(browser, &BrowserModel::isLoadingChanged, this, &BrowserToolbar::showSubtitle);
+    connect(browser, &BrowserModel::isExpandingAllChanged, this, &BrowserToolbar::showSubtitle);
+    connect(browser, &BrowserModel::itemsChanged, this, &BrowserToolbar::showSubtitle);
+    connect(browser, &BrowserModel::searchTextChanged, this, &BrowserToolbar::showSearchText);
+    showState();
+    showViewMode();
+    showSubtitle();
+    showSearchText();
+}
+
+QAction *BrowserToolbar::addButton(const QString &symbol, const QString &toolTip)
+{
+    auto *action = new QAction(symbolIcon(symbol), toolTip, this);
+    action->setToolTip(toolTip);
+    auto *button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    static_cast<QHBoxLayout *>(layout())->addWidget(button);
+    return action;
+}
+
+void BrowserToolbar::showState()
+{
+    m_title->setText(visibleControls(m_browser->bucket().value_or(QString())));
+    m_back->setEnabled(m_browser->canGoBack());
+    m_forward->setEnabled(m_browser->canGoForward());
+    const bool selected = !m_browser->selection().isEmpty();
+    m_download->setEnabled(selected);
+    m_delete->setEnabled(selected);
+}
+
+void BrowserToolbar::showViewMode()
+{
+    const int mode = int(m_browser->viewMode());
+    for (QAction *view : {m_list, m_icons, m_tree})
+        view->setChecked(view->data().toInt() == mode);
+}
+
+void BrowserToolbar::showSubtitle()
+{
+    m_subtitle->setText(BrowserTexts::subtitle(*m_browser));
+}
+
+void BrowserToolbar::showSearchText()
+{
+    if (m_filter->text() == m_browser->searchText())
+        return;
+    const QSignalBlocker blocker(m_filter);
+    m_filter->setText(m_browser->searchText());
+}

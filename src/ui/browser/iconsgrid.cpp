@@ -1,0 +1,99 @@
+#include "ui/browser/iconsgrid.h"
+
+#include "ui/browser/iconcelldelegate.h"
+#include "ui/browser/listingadapter.h"
+#include "ui/browser/selectionbinding.h"
+#include "ui/model/browsermodel.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
+    : QListView(parent), m_browser(browser),
+      m_adapter(new ListingAdapter(browser, ListingAdapter::Source::Items, this)),
+      m_delegate(new IconCellDelegate(this))
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(kMargin, kMargin, kMargin, kMargin);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setItemDelegate(m_delegate);
+    setModel(m_adapter);
+    new SelectionBinding(this, m_adapter);
+    fitCells();
+}
+
+void IconsGrid::fitCells()
+{
+    const int width = viewport()->width();
+    const int columns = qMax(1, (width + kColumnGap) / (kMinimumCell + kColumnGap));
+    const int cell =
+        qBound(kMinimumCell, (width - (columns - 1) * kColumnGap) / columns, kMaximumCell);
+    if (cell == m_delegate->cellWidth() && !gridSize().isEmpty())
+        return;
+    m_delegate->setCellWidth(cell);
+    setGridSize(QSize(cell + kColumnGap, m_delegate->cellHeight(fontMetrics()) + kRowGap));
+}
+
+void IconsGrid::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    fitCells();
+}
+
+void IconsGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        if (index.isValid())
+            requestMenu(index, event->globalPosition().toPoint());
+        return;
+    }
+    if (!index.isValid()) {
+        // Between cells: neither a new selection nor a rubber band.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void IconsGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT itemOpened(m_adapter->itemAt(index.row()));
+}
+
+void IconsGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Keyboard || !currentIndex().isValid())
+        return;
+    requestMenu(currentIndex(), viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+}
+
+void IconsGrid::requestMenu(const QModelIndex &index, const QPoint &globalPosition)
+{
+    if (selectionModel()->isSelected(index))
+        Q_EMIT menuRequested(m_browser->selectedItems(), globalPosition);
+    else
+        Q_EMIT menuRequested({m_adapter->itemAt(index.row())}, globalPosition);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+
+class QAbstractItemView;
+class QPushButton;
+
+// The upload panel: one non-native file dialog in which files and folders are picked together,
+// several at once, confirmed with "Upload". Qt's own modes refuse a mix (a folder dialog disables
+// its button for a file and refuses files on accept), so this one keeps its button enabled while
+// anything is selected and accepts exactly the selected entries. GUI thread.
+class UploadFileDialog : public QFileDialog
+{
+    Q_OBJECT
+public:
+    UploadFileDialog(QWidget *parent, const QString &message);
+
+    // The picked files and folders, in the order of the listing; valid once accepted.
+    QStringList pickedPaths() const { return m_picked; }
+
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QStringList selectedPaths() const;
+    void updateAcceptButton();
+
+    QAbstractItemView *m_list = nullptr;
+    QPushButton *m_acceptButton = nullptr;
+    QStringList m_picked;
+};

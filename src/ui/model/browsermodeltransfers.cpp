@@ -1,0 +1,176 @@
+// The browser's uploads and downloads: every file becomes one transfer of the shared queue.
+
+#include "ui/model/browsermodel.h"
+
+#include "core/async/runonpool.h"
+#include "core/error.h"
+#include "core/s3/localfiles.h"
+#include "core/s3/objectpage.h"
+#include "core/s3/r2client.h"
+#include "core/transfers/transfermanager.h"
+#include "ui/model/browsermodeltext.h"
+#include "ui/model/filepanels.h"
+#include "ui/model/filetypes.h"
+#include "ui/model/uploadwalk.h"
+#include "ui/model/userdefaults.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace {
+
+// "multipartThresholdMB" in bytes; absent, negative or too large for bytes: the default.
+qint64 multipartThreshold()
+{
+    const std::optional<int> megabytes =
+        UserDefaults::integer(QString::fromLatin1(BrowserModel::kMultipartThresholdKey));
+    if (!megabytes || *megabytes < 0)
+        return BrowserModel::kDefaultMultipartThreshold;
+    return qint64(*megabytes) * 1048576;
+}
+
+} // namespace
+
+void BrowserModel::uploadPanel()
+{
+    if (!m_bucket || !m_services.panels)
+        return;
+    const QString message = QStringLiteral("Choose files or folders to upload to ") + *m_bucket +
+                            QLatin1Char('/') + m_prefix;
+    m_services.panels->chooseUploadItems(
+        nullptr, message, [self = QPointer<BrowserModel>(this)](const QStringList &paths) {
+            if (self && !paths.isEmpty())
+                self->upload(paths);
+        });
+}
+
+void BrowserModel::upload(const QStringList &paths)
+{
+    const std::optional<Target> shown = target();
+    if (!shown)
+        return;
+    std::shared_ptr<R2Client> client;
+    try {
+        client = clientFor(shown->account);
+    } catch (const std::exception &) {
+        setErrorMessage(BrowserText::credentialsUnreadable());
+        return;
+    }
+    const qint64 threshold = multipartThreshold();
+    const UploadWalk::Plan plan = UploadWalk::plan(paths, m_prefix);
+    const QString bucket = shown->bucket;
+    for (const UploadWalk::Entry &entry : plan.entries) {
+        const QString name = QFileInfo(entry.path).fileName();
+        const QString contentType = FileTypes::uploadContentType(name);
+        m_transfers->enqueue(
+            Transfer::Kind::Upload, name, bucket + QLatin1Char('/') + entry.key, entry.size,
+            [client, path = entry.path, bucket, key = entry.key, contentType,
+             threshold](std::stop_token stop, TransferManager::Progress progress) {
+                client->upload(path, bucket, key, contentType, threshold, progress, stop);
+            });
+    }
+    if (!plan.duplicateKeys.isEmpty())
+        setErrorMessage(BrowserText::duplicateUploadKeys(plan.duplicateKeys.size(),
+                                                         plan.duplicateKeys.first()));
+}
+
+void BrowserModel::downloadPanel(const QList<BrowserItem> &items)
+{
+    if (items.isEmpty() || !m_services.panels)
+        return;
+    QString start =
+        UserDefaults::string(QString::fromLatin1(kDownloadFolderKey)).value_or(QString());
+    if (start.isEmpty())
+        start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    m_services.panels->chooseDownloadFolder(
+        nullptr, QString(), start,
+        [self = QPointer<BrowserModel>(this), items](const QString &folder) {
+            if (self && !folder.isEmpty())
+                self->download(items, folder);
+        });
+}
+
+void BrowserModel::download(const QList<BrowserItem> &items, const QString &folder)
+{
+    const std::optional<Target> shown = target();
+    if (!shown)
+        return;
+    std::shared_ptr<R2Client> client;
+    try {
+        client = clientFor(shown->account);
+    } catch (const std::exception &) {
+        setErrorMessage(BrowserText::credentialsUnreadable());
+        return;
+    }
+    const QString shownPrefix = m_prefix;
+    for (const BrowserItem &item : items) {
+        if (item.isFolder) {
+            runFolderDownload(client, shown->bucket, item.key, shownPrefix, folder);
+            continue;
+        }
+        const QString name = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
+        const std::optional<QString> destination = LocalFiles::destination(folder, name);
+        if (!destination) {
+            setErrorMessage(BrowserText::unsavableName(name));
+            continue;
+        }
+        enqueueDownload(client, shown->bucket,
+                        S3Object{item.key, item.size, item.modified, item.etag}, *destination);
+    }
+}
+
+QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
+                                              QString folderKey, QString shownPrefix,
+                                              QString folder)
+{
+    const QPointer<BrowserModel> self(this);
+    // Paths stay relative to the folder shown when the download began; a folder that is not
+    // below it (never the case for a listed one) keeps its own name.
+    QString base = shownPrefix;
+    if (!folderKey.startsWith(base)) {
+        const QString path = folderKey.chopped(1);
+        base = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    std::optional<QString> token;
+    while (true) {
+        auto request = runOnPool([client, bucket, folderKey, token] {
+            return client->listObjects(bucket, folderKey, std::nullopt, token, kPageSize);
+        });
+        ObjectPage page;
+        try {
+            page = co_await request;
+        } catch (const std::exception &error) {
+            if (self)
+                setErrorMessage(BrowserText::errorText(error));
+            co_return;
+        }
+        if (!self)
+            co_return;
+        for (const S3Object &object : std::as_const(page.objects)) {
+            if (object.key.endsWith(QLatin1Char('/')) || !object.key.startsWith(base))
+                continue;
+            const std::optional<QString> destination =
+                LocalFiles::destination(folder, object.key.mid(base.size()));
+            if (destination)
+                enqueueDownload(client, bucket, object, *destination);
+        }
+        if (!page.isTruncated || !page.nextContinuationToken ||
+            page.nextContinuationToken->isEmpty())
+            break;
+        token = page.nextContinuationToken;
+    }
+}
+
+void BrowserModel::enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,
+                                   const S3Object &object, const QString &destination)
+{
+    const QString name = object.key.mid(object.key.lastIndexOf(QLatin1Char('/')) + 1);
+    m_transfers->enqueue(
+        Transfer::Kind::Download, name, bucket + QLatin1Char('/') + object.key, object.size,
+        [client, bucket, key = object.key, destination](std::stop_token stop,
+                                                        TransferManager::Progress progress) {
+            client->download(bucket, key, destination, R2Client::ExistingFilePolicy::keepBoth,
+                             progress, stop);
+        });
+}

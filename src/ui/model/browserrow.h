@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/model/browseritem.h"
+
+#include <Qt>
+
+// One row of the listing table: an item and how deep it is nested under the listed level (0 for
+// the listed level, a folder row's depth + 1 for its children). Identity is `item.key`. Plain
+// value, any thread.
+struct BrowserRow
+{
+    BrowserItem item;
+    int depth = 0;
+
+    bool operator==(const BrowserRow &) const = default;
+};
+
+// The table's columns, each sorting by its own value: names and kinds in file-name order, sizes
+// as integers, dates chronologically (undated first).
+enum class BrowserColumn { Name, Size, Kind, Modified };
+
+// How the rows are sorted: by one column in one direction. Folders come first in both directions;
+// rows equal in the column keep their listing order.
+struct BrowserSortOrder
+{
+    BrowserColumn column = BrowserColumn::Name;
+    Qt::SortOrder direction = Qt::AscendingOrder;
+
+    bool operator==(const BrowserSortOrder &) const = default;
+};

@@ -1,0 +1,194 @@
+// Saves pictures of the bucket browser the way a user sees it, one after another: list, icons
+// and tree mode, a context menu, the delete confirmation, the message bar and the preview window.
+// The bucket lives in the local moto server; the app talks to it through the seam.
+//   browsershot OUTPUT-FOLDER      (inside tests/support/with-services.sh, under Xvfb)
+#include "core/accounts/accountstore.h"
+#include "support/motofixture.h"
+#include "ui/app/cairnboxapp.h"
+#include "ui/browser/browsertoolbar.h"
+#include "ui/browser/browserview.h"
+#include "ui/browser/listingadapter.h"
+#include "ui/browser/listingtable.h"
+#include "ui/common/icontheme.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QByteArray pngOf(const QColor &color)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(color);
+    QPainter painter(&image);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(160, 100), 60, 60);
+    painter.end();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+QByteArray pdf()
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(28);
+    painter.setFont(font);
+    painter.drawText(QPointF(600, 1200), QStringLiteral("Quarterly report"));
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.drawText(QPointF(600, 2000), QStringLiteral("Revenue grew in every region."));
+    painter.end();
+    return data;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
+    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
+    if (argc != 2) {
+        qWarning("usage: browsershot OUTPUT-FOLDER");
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    useInstalledIconTheme();
+
+    MotoFixture moto;
+    const QString bucket = QStringLiteral("media");
+    moto.createBucket(bucket);
+    moto.createBucket(QStringLiteral("backups"));
+    moto.putObject(bucket, QStringLiteral("photos/2024/beach.png"), pngOf(QColor(30, 120, 200)));
+    moto.putObject(bucket, QStringLiteral("photos/2024/forest.png"), pngOf(QColor(40, 140, 60)));
+    moto.putObject(bucket, QStringLiteral("photos/portrait.jpg"), QByteArray(48000, 'j'));
+    moto.putObject(bucket, QStringLiteral("documents/report-q3.pdf"), pdf());
+    moto.putObject(bucket, QStringLiteral("documents/notes.txt"), "Meeting notes\n");
+    moto.putObject(bucket, QStringLiteral("R&D/plan.md"), "# Plan\n");
+    moto.putObject(bucket, QStringLiteral("sunset.png"), pngOf(QColor(230, 120, 40)));
+    moto.putObject(bucket, QStringLiteral("budget 2025.xlsx"), QByteArray(23000, 'x'));
+    moto.putObject(bucket,
+                   QStringLiteral("a very long file name that needs to be cut in the "
+                                  "middle when it does not fit.txt"),
+                   "long");
+    moto.putObject(bucket, QStringLiteral("archive.zip"), QByteArray(3200000, 'z'));
+    moto.putObject(bucket, QStringLiteral("song.mp3"), QByteArray(5400000, 'm'));
+    moto.putObject(bucket, QStringLiteral("README"), "Read me\n");
+    qputenv("CAIRNBOX_S3_ENDPOINT", moto.url().toString().toUtf8());
+
+    const Account work(QStringLiteral("Work"), QStringLiteral("0123456789abcdef0123456789abcdef"),
+                       QStringLiteral("AKIDSCREENSHOT"), R2Jurisdiction::Standard);
+    {
+        AccountStore accounts;
+        accounts.add(work, QStringLiteral("screenshot-secret"));
+    }
+
+    CairnboxApp app;
+    app.mainWindow()->resize(1100, 680);
+    app.show();
+    BrowserModel *browser = app.model()->browser();
+    app.model()->setSelection(BucketSelection{work.id, bucket});
+    const auto view = [&] {
+        return app.mainWindow()->findChild<BrowserView *>();
+    };
+    const auto shoot = [&](const QString &name) {
+        if (!app.mainWindow()->screen()->grabWindow(0).save(output.filePath(name)))
+            QApplication::exit(1);
+    };
+
+    // Each step runs once the previous one has had time to show.
+    QList<std::function<void()>> steps{
+        [&] { browser->setSelection({QStringLiteral("sunset.png")}); },
+        [&] { shoot(QStringLiteral("browser-list.png")); },
+        [&] {
+            const ListingTable *table = view()->table();
+            const int row = table->adapter()->rowOfKey(QStringLiteral("documents/"));
+            const QRect rect = table->visualRect(table->adapter()->index(row, 0));
+            view()
+                ->contextMenu({table->adapter()->itemAt(row)})
+                ->popup(table->viewport()->mapToGlobal(rect.center()));
+        },
+        [&] { shoot(QStringLiteral("browser-menu.png")); },
+        [&] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+            browser->setViewMode(BrowserViewMode::Icons);
+        },
+        [&] { shoot(QStringLiteral("browser-icons.png")); },
+        [&] { browser->setViewMode(BrowserViewMode::Tree); },
+        [&] { shoot(QStringLiteral("browser-tree.png")); },
+        [&] {
+            browser->setViewMode(BrowserViewMode::List);
+            browser->setSelection({QStringLiteral("sunset.png"), QStringLiteral("README")});
+            view()->toolbar()->deleteAction()->trigger();
+        },
+        [&] { shoot(QStringLiteral("browser-delete.png")); },
+        [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+            BrowserItem gone = BrowserItem::folder(QStringLiteral("photos/missing.png"));
+            gone.isFolder = false;
+            browser->quickLook(gone);
+        },
+        [&] { shoot(QStringLiteral("browser-message.png")); },
+        [&] {
+            const ListingTable *table = view()->table();
+            browser->quickLook(
+                table->adapter()->itemAt(table->adapter()->rowOfKey(QStringLiteral("sunset.png"))));
+        },
+        [&] { shoot(QStringLiteral("browser-preview.png")); },
+        [&] {
+            BrowserItem report = BrowserItem::folder(QStringLiteral("documents/report-q3.pdf"));
+            report.isFolder = false;
+            browser->quickLook(report);
+        },
+        [&] { shoot(QStringLiteral("browser-preview-pdf.png")); },
+        [&] {
+            if (QWidget *preview = QApplication::activeWindow(); preview != app.mainWindow())
+                preview->close();
+            app.model()->setSelection(BucketSelection{work.id, QStringLiteral("backups")});
+        },
+        [&] { shoot(QStringLiteral("browser-empty.png")); },
+        [&] { browser->uploadPanel(); },
+        [&] { shoot(QStringLiteral("upload-panel.png")); },
+        [&] {
+            if (QWidget *panel = QApplication::activeModalWidget())
+                panel->close();
+            app.model()->setSelection(BucketSelection{work.id, QStringLiteral("missing")});
+        },
+        [&] { shoot(QStringLiteral("browser-could-not-load.png")); },
+    };
+    int next = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (next == steps.size()) {
+            QApplication::exit(0);
+            return;
+        }
+        steps[next++]();
+    });
+    // Long enough for the listing (and then each step) to arrive and be drawn.
+    QTimer::singleShot(2500, [&] { timer.start(1200); });
+    return QApplication::exec();
+}

@@ -1,0 +1,701 @@
+#include "core/accounts/accountstore.h"
+#include "core/accounts/favoritesstore.h"
+#include "core/transfers/transfermanager.h"
+#include "support/motofixture.h"
+#include "support/testservices.h"
+#include "ui/browser/browsertoolbar.h"
+#include "ui/browser/browserview.h"
+#include "ui/browser/iconcelldelegate.h"
+#include "ui/browser/iconsgrid.h"
+#include "ui/browser/listingadapter.h"
+#include "ui/browser/listingarea.h"
+#include "ui/browser/listingtable.h"
+#include "ui/browser/messagebar.h"
+#include "ui/browser/namecelldelegate.h"
+#include "ui/browser/pathbar.h"
+#include "ui/browser/previewwindow.h"
+#include "ui/common/busyindicator.h"
+#include "ui/common/placeholderview.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
+#include "ui/support/manualsleeper.h"
+#include "ui/support/recordingclipboard.h"
+#include "ui/support/recordingurlopener.h"
+#include "ui/support/scripteddialogs.h"
+#include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
+#include "ui/support/uitesthome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList titlesOf(const QMenu *menu)
+{
+    QStringList titles;
+    for (const QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+    return titles;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList sorted(const QSet<QString> &set)
+{
+    return sorted(QStringList(set.begin(), set.end()));
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+} // namespace
+
+class TstBrowserView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void doubleClickOpensFoldersAndPreviewsFiles();
+    void chevronUnfoldsAFolderWithoutOpeningIt();
+    void headerClickSorts();
+    void filterNarrowsRowsAndNavigationClearsIt();
+    void contextMenuActsOnTheRowsTheClickConcerns_data();
+    void contextMenuActsOnTheRowsTheClickConcerns();
+    void menuItemsReachTheModel();
+    void iconsGridSelectsOpensAndOffersMenus();
+    void dropOfFilesAndAFolderUploadsThem();
+    void deleteFromTheMenuAsksThenDeletes();
+    void deleteKeysActOnlyWhileTheListingHasFocus();
+    void failedListingCoversRowsOtherMessagesUseTheBar();
+    void toolbarFollowsTheBrowser();
+    void pathBarNavigatesAndShowsNamesAsTheyAre();
+
+private:
+    void seed(const QStringList &keys);
+    void makeView(const QString &bucket);
+    BrowserModel *browser() const { return m_model->browser(); }
+    ListingTable *table() const { return m_view->table(); }
+    QPoint rowPoint(const QString &key) const;
+    QPoint cellPoint(const QString &key) const;
+    void clickRows(const QStringList &keys);
+    QMenu *openMenu(QWidget *viewport, const QPoint &at);
+    QToolButton *buttonOf(QAction *action) const;
+    void waitForListing() const;
+
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<MotoFixture> m_moto;
+    QString m_bucket;
+    Account m_account;
+    std::shared_ptr<ScriptedDialogs> m_dialogs;
+    std::shared_ptr<RecordingUrlOpener> m_urls;
+    std::shared_ptr<ManualSleeper> m_sleeper;
+    std::shared_ptr<RecordingClipboard> m_clipboard;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<BrowserView> m_view;
+};
+
+void TstBrowserView::initTestCase()
+{
+    m_home = std::make_unique<UiTestHome>();
+}
+
+void TstBrowserView::init()
+{
+    m_home->clear();
+    TestAccounts::pointS3At(TestServices::moto());
+    m_moto = std::make_unique<MotoFixture>();
+    m_bucket = TestServices::uniqueName(QStringLiteral("view"));
+}
+
+void TstBrowserView::cleanup()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    m_view.reset();
+    m_model.reset();
+    m_moto.reset();
+}
+
+void TstBrowserView::seed(const QStringList &keys)
+{
+    m_moto->createBucket(m_bucket);
+    for (const QString &key : keys)
+        m_moto->putObject(m_bucket, key,
+                          key.endsWith(QLatin1String(".bin")) ? QByteArray(300, 'b')
+                                                              : key.toUtf8());
+}
+
+void TstBrowserView::makeView(const QString &bucket)
+{
+    m_dialogs = std::make_shared<ScriptedDialogs>();
+    m_urls = std::make_shared<RecordingUrlOpener>();
+    m_sleeper = std::make_shared<ManualSleeper>();
+    const ShellServices services = testShellServices(m_dialogs, m_urls, m_sleeper);
+    m_clipboard = std::static_pointer_cast<RecordingClipboard>(services.clipboard);
+    m_account = TestAccounts::connect(QStringLiteral("Work"));
+    m_model = std::make_unique<AppModel>(services);
+    m_view = std::make_unique<BrowserView>(m_model.get(), services);
+    m_view->resize(900, 560);
+    m_view->show();
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    m_model->setSelection(BucketSelection{m_account.id, bucket});
+    waitForListing();
+}
+
+void TstBrowserView::waitForListing() const
+{
+    QTRY_VERIFY(!browser()->isLoading());
+    QCoreApplication::processEvents();
+}
+
+QPoint TstBrowserView::rowPoint(const QString &key) const
+{
+    const int row = table()->adapter()->rowOfKey(key);
+    const QRect rect = table()->visualRect(table()->adapter()->index(row, 0));
+    // On the name, clear of the chevron.
+    return QPoint(rect.left() + 60, rect.center().y());
+}
+
+QPoint TstBrowserView::cellPoint(const QString &key) const
+{
+    IconsGrid *grid = m_view->grid();
+    return grid->visualRect(grid->adapter()->index(grid->adapter()->rowOfKey(key), 0)).center();
+}
+
+void TstBrowserView::clickRows(const QStringList &keys)
+{
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const QString &key : keys) {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, rowPoint(key));
+        modifiers = Qt::ControlModifier;
+    }
+}
+
+QMenu *TstBrowserView::openMenu(QWidget *viewport, const QPoint &at)
+{
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QMenu *menu = nullptr;
+    [&] {
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    }();
+    return menu;
+}
+
+QToolButton *TstBrowserView::buttonOf(QAction *action) const
+{
+    const QList<QToolButton *> buttons = m_view->toolbar()->findChildren<QToolButton *>();
+    for (QToolButton *button : buttons) {
+        if (button->defaultAction() == action)
+            return button;
+    }
+    return nullptr;
+}
+
+void TstBrowserView::doubleClickOpensFoldersAndPreviewsFiles()
+{
+    seed({u"a.txt"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("docs/")));
+    QCOMPARE(browser()->prefix(), QStringLiteral("docs/"));
+    QCOMPARE(browser()->backStack(), QStringList{QString()});
+    waitForListing();
+
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {},
+                       rowPoint(QStringLiteral("docs/readme.md")));
+    QTRY_VERIFY(m_view->previewWindow() && m_view->previewWindow()->isVisible());
+    PreviewWindow *preview = m_view->previewWindow();
+    QCOMPARE(preview->windowTitle(), QStringLiteral("readme.md"));
+    QCOMPARE(preview->kind(), PreviewWindow::Kind::Text);
+    QCOMPARE(preview->findChild<QPlainTextEdit *>()->toPlainText(),
+             QStringLiteral("docs/readme.md"));
+    // Closing the window ends the preview in the model.
+    preview->close();
+    QCOMPARE(browser()->quickLookUrl(), std::nullopt);
+
+    // A preview open when the browser goes (another account's bucket, say) does not return.
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {},
+                       rowPoint(QStringLiteral("docs/readme.md")));
+    QTRY_VERIFY(m_view->previewWindow()->isVisible());
+    m_view.reset();
+    QCOMPARE(browser()->quickLookUrl(), std::nullopt);
+}
+
+void TstBrowserView::chevronUnfoldsAFolderWithoutOpeningIt()
+{
+    seed({u"a.txt"_s, u"docs/readme.md"_s, u"docs/sub/x.txt"_s});
+    makeView(m_bucket);
+    const int row = table()->adapter()->rowOfKey(QStringLiteral("docs/"));
+    const QRect cell = table()->visualRect(table()->adapter()->index(row, 0));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                      NameCellDelegate::chevronRect(cell, 0).center());
+    QTRY_VERIFY(browser()->expandedFolders().contains(QStringLiteral("docs/")));
+    QTRY_VERIFY(table()->adapter()->rowOfKey(QStringLiteral("docs/readme.md")) >= 0);
+    QCOMPARE(browser()->prefix(), QString());
+    QVERIFY(browser()->selection().isEmpty());
+    QCOMPARE(browser()->viewMode(), BrowserViewMode::List);
+    const int child = table()->adapter()->rowOfKey(QStringLiteral("docs/sub/"));
+    QCOMPARE(table()->adapter()->index(child, 0).data(ListingAdapter::DepthRole).toInt(), 1);
+
+    // A second click folds it again.
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                      NameCellDelegate::chevronRect(cell, 0).center());
+    QTRY_COMPARE(table()->adapter()->rowOfKey(QStringLiteral("docs/readme.md")), -1);
+    QCOMPARE(browser()->prefix(), QString());
+}
+
+void TstBrowserView::headerClickSorts()
+{
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    QHeaderView *header = table()->header();
+    const QPoint size(header->sectionViewportPosition(ListingAdapter::SizeColumn) + 20,
+                      header->height() / 2);
+    const auto keys = [this] {
+        QStringList keys;
+        for (int row = 0; row < table()->adapter()->rowCount(); ++row)
+            keys.append(table()->adapter()->keyAt(row));
+        return keys;
+    };
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, size);
+    QCOMPARE(browser()->sortOrder(), (BrowserSortOrder{BrowserColumn::Size, Qt::AscendingOrder}));
+    QCOMPARE(keys(), (QStringList{u"docs/"_s, u"a.txt"_s, u"b.bin"_s}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, size);
+    QCOMPARE(browser()->sortOrder(), (BrowserSortOrder{BrowserColumn::Size, Qt::DescendingOrder}));
+    QCOMPARE(keys(), (QStringList{u"docs/"_s, u"b.bin"_s, u"a.txt"_s}));
+    QCOMPARE(header->sortIndicatorSection(), int(ListingAdapter::SizeColumn));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TstBrowserView::filterNarrowsRowsAndNavigationClearsIt()
+{
+    seed({u"alpha.txt"_s, u"beta.txt"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("ALP"));
+    QCOMPARE(browser()->searchText(), QStringLiteral("ALP"));
+    QCOMPARE(table()->adapter()->rowCount(), 1);
+    QCOMPARE(table()->adapter()->keyAt(0), QStringLiteral("alpha.txt"));
+    // The subtitle counts the level, not the filter.
+    QCOMPARE(m_view->toolbar()->subtitleLabel()->text(), QStringLiteral("1 folder, 2 files"));
+
+    QTest::keyClicks(filter, QStringLiteral("zzz"));
+    QVERIFY(m_view->listingArea()->status());
+    QCOMPARE(static_cast<PlaceholderView *>(m_view->listingArea()->status())->description(),
+             QStringLiteral("No items match \u201CALPzzz\u201D."));
+
+    filter->clear();
+    QCOMPARE(browser()->searchText(), QString());
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("docs/")));
+    QCOMPARE(browser()->prefix(), QStringLiteral("docs/"));
+    waitForListing();
+    QTest::keyClicks(filter, QStringLiteral("read"));
+    QCOMPARE(table()->adapter()->rowCount(), 1);
+    // Back keeps the filter; opening a folder empties it.
+    QTest::mouseClick(buttonOf(m_view->toolbar()->backAction()), Qt::LeftButton);
+    QCOMPARE(browser()->prefix(), QString());
+    QCOMPARE(filter->text(), QStringLiteral("read"));
+    waitForListing();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    filter->selectAll();
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QCOMPARE(browser()->searchText(), QString());
+    QTest::keyClicks(filter, QStringLiteral("d"));
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("docs/")));
+    QCOMPARE(filter->text(), QString());
+    waitForListing();
+}
+
+void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QString>("deleteTitle");
+
+    QTest::newRow("one file") << QStringList() << QStringLiteral("a.txt")
+                              << QStringList{u"Quick Look"_s,
+                                             u"Get Info"_s,
+                                             u"|"_s,
+                                             u"Download"_s,
+                                             u"Copy Pre-signed URL (1 hour)"_s,
+                                             u"Rename\u2026"_s,
+                                             u"|"_s,
+                                             u"Delete"_s}
+                              << QStringLiteral("Delete \u201Ca.txt\u201D?");
+    QTest::newRow("one folder") << QStringList() << QStringLiteral("docs/")
+                                << QStringList{u"Open"_s, u"Get Info"_s, u"Add to Favorites"_s,
+                                               u"|"_s,    u"Download"_s, u"Rename\u2026"_s,
+                                               u"|"_s,    u"Delete"_s}
+                                << QStringLiteral("Delete \u201Cdocs\u201D?");
+    QTest::newRow("one of two selected")
+        << QStringList{u"a.txt"_s, u"b.bin"_s} << QStringLiteral("b.bin")
+        << QStringList{u"Download"_s, u"|"_s, u"Delete"_s} << QStringLiteral("Delete 2 items?");
+    QTest::newRow("unselected row beside a selection")
+        << QStringList{u"a.txt"_s, u"b.bin"_s} << QStringLiteral("docs/")
+        << QStringList{u"Open"_s, u"Get Info"_s, u"Add to Favorites"_s,
+                       u"|"_s,    u"Download"_s, u"Rename\u2026"_s,
+                       u"|"_s,    u"Delete"_s}
+        << QStringLiteral("Delete \u201Cdocs\u201D?");
+    QTest::newRow("background") << QStringList{u"a.txt"_s} << QString()
+                                << QStringList{u"New Folder"_s, u"Upload Files\u2026"_s, u"|"_s,
+                                               u"Refresh"_s}
+                                << QString();
+}
+
+void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QString, clicked);
+    QFETCH(QStringList, menu);
+    QFETCH(QString, deleteTitle);
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    clickRows(selected);
+    QCOMPARE(sorted(browser()->selection()), sorted(selected));
+
+    const QPoint at =
+        clicked.isEmpty() ? QPoint(100, table()->viewport()->height() - 10) : rowPoint(clicked);
+    QMenu *shown = openMenu(table()->viewport(), at);
+    QVERIFY(shown);
+    QCOMPARE(titlesOf(shown), menu);
+    for (const QAction *action : shown->actions())
+        QVERIFY(action->isEnabled());
+    // Opening the menu leaves the selection alone.
+    QCOMPARE(sorted(browser()->selection()), sorted(selected));
+    if (deleteTitle.isEmpty())
+        return;
+    shown->actions().constLast()->trigger();
+    shown->close();
+    QVERIFY(m_dialogs->confirmationOpen());
+    QCOMPARE(m_dialogs->shown().constLast().text, deleteTitle);
+    QCOMPARE(m_dialogs->shown().constLast().informativeText,
+             QStringLiteral("Deleted objects cannot be recovered."));
+    QCOMPARE(m_dialogs->shown().constLast().destructiveButton, QStringLiteral("Delete"));
+    m_dialogs->answer(false);
+    QCOMPARE(browser()->items().size(), 3);
+}
+
+void TstBrowserView::menuItemsReachTheModel()
+{
+    seed({u"a.txt"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    const auto choose = [this](const QString &key, const QString &title) {
+        QMenu *menu = openMenu(table()->viewport(),
+                               key.isEmpty() ? QPoint(100, table()->viewport()->height() - 10)
+                                             : rowPoint(key));
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto action = std::find_if(actions.begin(), actions.end(),
+                                         [&](QAction *a) { return a->text() == title; });
+        QVERIFY2(action != actions.end(), qPrintable(title));
+        (*action)->trigger();
+        menu->close();
+    };
+
+    choose(u"docs/"_s, u"Add to Favorites"_s);
+    QVERIFY(m_model->favorites()->favorite(m_account.id, m_bucket, u"docs/"_s));
+    QMenu *menu = openMenu(table()->viewport(), rowPoint(u"docs/"_s));
+    QCOMPARE(menu->actions().at(2)->text(), u"Remove from Favorites"_s);
+    menu->close();
+
+    choose(u"a.txt"_s, u"Copy Pre-signed URL (1 hour)"_s);
+    QCOMPARE(m_clipboard->copied.size(), 1);
+    const QUrl link(m_clipboard->copied.constFirst());
+    QVERIFY(link.path().endsWith(u"/a.txt"_s));
+    QVERIFY(link.query().contains(u"X-Amz-Expires=3600"_s));
+
+    choose(u"a.txt"_s, u"Get Info"_s);
+    QCOMPARE(m_model->sheet()->id(), u"info-a.txt"_s);
+    choose(u"docs/"_s, u"Rename\u2026"_s);
+    QCOMPARE(m_model->sheet()->id(), u"rename-docs/"_s);
+    choose(QString(), u"New Folder"_s);
+    QCOMPARE(m_model->sheet()->id(), u"newFolder"_s);
+
+    choose(u"docs/"_s, u"Open"_s);
+    QCOMPARE(browser()->prefix(), u"docs/"_s);
+    waitForListing();
+}
+
+void TstBrowserView::iconsGridSelectsOpensAndOffersMenus()
+{
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    QCOMPARE(browser()->viewMode(), BrowserViewMode::Icons);
+    IconsGrid *grid = m_view->grid();
+    QVERIFY(grid->isVisible());
+    QVERIFY(!table()->isVisible());
+    QVERIFY(grid->cellDelegate()->cellWidth() >= IconsGrid::kMinimumCell);
+    QVERIFY(grid->cellDelegate()->cellWidth() <= IconsGrid::kMaximumCell);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellPoint(QStringLiteral("a.txt")));
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      cellPoint(QStringLiteral("b.bin")));
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"b.bin"_s}));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      cellPoint(QStringLiteral("b.bin")));
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
+    // Between the cells nothing happens: no deselection, no menu.
+    const QPoint empty(grid->viewport()->width() / 2, grid->viewport()->height() - 5);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, empty);
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, empty);
+    QVERIFY(!QApplication::activePopupWidget());
+
+    QMenu *menu = openMenu(grid->viewport(), cellPoint(QStringLiteral("docs/")));
+    QVERIFY(menu);
+    QCOMPARE(titlesOf(menu).first(), QStringLiteral("Open"));
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
+    menu->close();
+
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellPoint(QStringLiteral("docs/")));
+    QCOMPARE(browser()->prefix(), QStringLiteral("docs/"));
+    waitForListing();
+}
+
+void TstBrowserView::dropOfFilesAndAFolderUploadsThem()
+{
+    seed({u"old.txt"_s});
+    makeView(m_bucket);
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("one.txt")), "1");
+    writeFile(local.filePath(QStringLiteral("two.txt")), "22");
+    QVERIFY(QDir(local.path()).mkpath(QStringLiteral("album")));
+    writeFile(local.filePath(QStringLiteral("album/three.txt")), "333");
+
+    ListingArea *area = m_view->listingArea();
+    const QPoint at = area->rect().center();
+    // Text and web links are refused.
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.com/x.txt"))});
+    QDragEnterEvent webEnter(at, Qt::CopyAction, &web, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &webEnter);
+    QVERIFY(!webEnter.isAccepted());
+    QVERIFY(!area->isDropTargeted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(local.filePath(QStringLiteral("one.txt"))),
+                   QUrl::fromLocalFile(local.filePath(QStringLiteral("two.txt"))),
+                   QUrl::fromLocalFile(local.filePath(QStringLiteral("album")))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(area->isDropTargeted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(!area->isDropTargeted());
+    // The upload starts once the drop has returned.
+    QVERIFY(m_model->transfers()->transfers().isEmpty());
+
+    QTRY_COMPARE(m_model->transfers()->transfers().size(), 3);
+    QTRY_VERIFY(m_model->transfers()->activeTransfers().isEmpty());
+    for (const auto &transfer : m_model->transfers()->transfers())
+        QCOMPARE(transfer->state(), TransferState::completed());
+    QTRY_VERIFY(m_sleeper->sleeping() > 0);
+    m_sleeper->advance(BrowserModel::kRefreshDelay);
+    waitForListing();
+    QTRY_VERIFY(table()->adapter()->rowOfKey(QStringLiteral("one.txt")) >= 0);
+    QVERIFY(table()->adapter()->rowOfKey(QStringLiteral("two.txt")) >= 0);
+    QVERIFY(table()->adapter()->rowOfKey(QStringLiteral("album/")) >= 0);
+    QCOMPARE(m_moto->getObject(m_bucket, QStringLiteral("album/three.txt")), QByteArray("333"));
+}
+
+void TstBrowserView::deleteFromTheMenuAsksThenDeletes()
+{
+    seed({u"a.txt"_s, u"keep.txt"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    QMenu *menu = openMenu(table()->viewport(), rowPoint(QStringLiteral("docs/")));
+    QVERIFY(menu);
+    menu->actions().constLast()->trigger();
+    menu->close();
+    QVERIFY(m_dialogs->confirmationOpen());
+    QCOMPARE(m_dialogs->shown().constLast().text, QStringLiteral("Delete \u201Cdocs\u201D?"));
+    // Nothing is deleted before the answer.
+    QCOMPARE(m_moto->getObject(m_bucket, QStringLiteral("docs/readme.md")),
+             QByteArray("docs/readme.md"));
+    m_dialogs->answer(true);
+    QTRY_COMPARE(table()->adapter()->rowOfKey(QStringLiteral("docs/")), -1);
+    waitForListing();
+    QCOMPARE(browser()->items().size(), 2);
+    QVERIFY(table()->adapter()->rowOfKey(QStringLiteral("keep.txt")) >= 0);
+}
+
+void TstBrowserView::deleteKeysActOnlyWhileTheListingHasFocus()
+{
+    seed({u"a.txt"_s, u"b.bin"_s});
+    makeView(m_bucket);
+    clickRows({u"a.txt"_s, u"b.bin"_s});
+    QVERIFY(table()->hasFocus());
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QVERIFY(m_dialogs->confirmationOpen());
+    QCOMPARE(m_dialogs->shown().constLast().text, QStringLiteral("Delete 2 items?"));
+    m_dialogs->answer(false);
+    QTest::keyClick(table(), Qt::Key_Backspace);
+    QVERIFY(m_dialogs->confirmationOpen());
+    m_dialogs->answer(false);
+    QCOMPARE(m_dialogs->shown().size(), 2);
+
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("ab"));
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClick(filter, Qt::Key_Left);
+    QTest::keyClick(filter, Qt::Key_Delete);
+    QCOMPARE(filter->text(), QString());
+    QCOMPARE(m_dialogs->shown().size(), 2);
+    QCOMPARE(browser()->items().size(), 2);
+}
+
+void TstBrowserView::failedListingCoversRowsOtherMessagesUseTheBar()
+{
+    // The bucket does not exist yet: the top-level listing fails.
+    makeView(m_bucket);
+    auto *status = qobject_cast<PlaceholderView *>(m_view->listingArea()->status());
+    QVERIFY(status);
+    QCOMPARE(status->title(), QStringLiteral("Could Not Load"));
+    QVERIFY(!status->description().isEmpty());
+    QVERIFY(status->isVisible());
+    QVERIFY(!m_view->messageBar()->isVisible());
+
+    m_moto->createBucket(m_bucket);
+    QTest::mouseClick(status->button(), Qt::LeftButton);
+    waitForListing();
+    status = qobject_cast<PlaceholderView *>(m_view->listingArea()->status());
+    QVERIFY(status);
+    QCOMPARE(status->title(), QStringLiteral("Empty Folder"));
+    QCOMPARE(status->description(), QStringLiteral("Drag files here to upload them."));
+    // It lets the background menu and drops through to the listing.
+    QVERIFY(status->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    m_moto->putObject(m_bucket, QStringLiteral("a.txt"), "a");
+    m_moto->putObject(m_bucket, QStringLiteral("gone.txt"), "g");
+    QTest::mouseClick(buttonOf(m_view->toolbar()->refreshAction()), Qt::LeftButton);
+    waitForListing();
+    QTRY_COMPARE(table()->adapter()->rowCount(), 2);
+    QCOMPARE(m_view->listingArea()->status(), nullptr);
+
+    // A failure that leaves the rows usable: the preview of an object deleted meanwhile.
+    m_moto->client()->deleteObject(m_bucket, QStringLiteral("gone.txt"));
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {},
+                       rowPoint(QStringLiteral("gone.txt")));
+    QTRY_VERIFY(m_view->messageBar()->isVisible());
+    QVERIFY(!m_view->messageBar()->text().isEmpty());
+    QCOMPARE(m_view->listingArea()->status(), nullptr);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("a.txt")));
+    QCOMPARE(sorted(browser()->selection()), QStringList{u"a.txt"_s});
+    QTest::mouseClick(m_view->messageBar()->closeButton(), Qt::LeftButton);
+    QVERIFY(!m_view->messageBar()->isVisible());
+    QCOMPARE(browser()->errorMessage(), std::nullopt);
+}
+
+void TstBrowserView::toolbarFollowsTheBrowser()
+{
+    seed({u"docs/a.txt"_s, u"docs/b.txt"_s, u"pics/p.png"_s, u"x.txt"_s});
+    makeView(m_bucket);
+    BrowserToolbar *bar = m_view->toolbar();
+    QCOMPARE(bar->titleLabel()->text(), m_bucket);
+    QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("2 folders, 1 file"));
+    QVERIFY(!bar->backAction()->isEnabled());
+    QVERIFY(!bar->forwardAction()->isEnabled());
+    QVERIFY(!bar->downloadAction()->isEnabled());
+    QVERIFY(!bar->deleteAction()->isEnabled());
+    clickRows({u"x.txt"_s});
+    QVERIFY(bar->downloadAction()->isEnabled());
+    QVERIFY(bar->deleteAction()->isEnabled());
+
+    browser()->navigate(QStringLiteral("docs/"));
+    QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("Loading\u2026"));
+    // The first listing of a folder shows a spinner, nothing else.
+    QVERIFY(qobject_cast<BusyIndicator *>(m_view->listingArea()->status()));
+    waitForListing();
+    QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("2 files"));
+    QVERIFY(bar->backAction()->isEnabled());
+    QTest::mouseClick(buttonOf(bar->backAction()), Qt::LeftButton);
+    QVERIFY(bar->forwardAction()->isEnabled());
+    waitForListing();
+
+    QTest::mouseClick(buttonOf(bar->treeAction()), Qt::LeftButton);
+    QCOMPARE(browser()->viewMode(), BrowserViewMode::Tree);
+    QVERIFY(bar->treeAction()->isChecked());
+    QVERIFY(!bar->listAction()->isChecked());
+    QTRY_VERIFY(!browser()->isExpandingAll());
+    QTRY_VERIFY(table()->adapter()->rowOfKey(QStringLiteral("docs/a.txt")) >= 0);
+    QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("2 folders, 1 file"));
+}
+
+void TstBrowserView::pathBarNavigatesAndShowsNamesAsTheyAre()
+{
+    seed({u"R&D/plans/q1.txt"_s});
+    makeView(m_bucket);
+    browser()->navigate(QStringLiteral("R&D/plans/"));
+    waitForListing();
+    PathBar *bar = m_view->pathBar();
+    QCOMPARE(bar->crumbs().size(), 3);
+    QCOMPARE(bar->crumbs().at(0)->text(), m_bucket);
+    // "&" is shown, not taken as a mnemonic.
+    QCOMPARE(bar->crumbs().at(1)->text(), QStringLiteral("R&&D"));
+    QCOMPARE(bar->crumbs().at(2)->text(), QStringLiteral("plans"));
+
+    // The shown folder's crumb reloads it and goes onto the history.
+    QTest::mouseClick(bar->crumbs().at(2), Qt::LeftButton);
+    QCOMPARE(browser()->prefix(), QStringLiteral("R&D/plans/"));
+    QCOMPARE(browser()->backStack().constLast(), QStringLiteral("R&D/plans/"));
+    waitForListing();
+    QTest::mouseClick(bar->crumbs().at(1), Qt::LeftButton);
+    QCOMPARE(browser()->prefix(), QStringLiteral("R&D/"));
+    waitForListing();
+    QCOMPARE(bar->crumbs().size(), 2);
+
+    // Too narrow for every crumb: the middle ones fold into a menu.
+    const QString deep = QStringLiteral("R&D/plans/a-folder-with-a-rather-long-name/"
+                                        "another-folder-with-a-rather-long-name/"
+                                        "yet-another-folder-with-a-long-name/");
+    browser()->navigate(deep);
+    waitForListing();
+    QCOMPARE(bar->crumbs().size(), 6);
+    QTRY_VERIFY(bar->overflowButton()->isVisible());
+    QVERIFY(bar->crumbs().first()->isVisible());
+    QVERIFY(bar->crumbs().last()->isVisible());
+    QVERIFY(!bar->crumbs().at(1)->isVisible());
+    QCOMPARE(bar->overflowButton()->menu()->actions().first()->text(), QStringLiteral("R&&D"));
+    bar->overflowButton()->menu()->actions().first()->trigger();
+    QCOMPARE(browser()->prefix(), QStringLiteral("R&D/"));
+    waitForListing();
+}
+
+QTEST_MAIN(TstBrowserView)
+#include "tst_browserview.moc"
