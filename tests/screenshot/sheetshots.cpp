@@ -2,6 +2,7 @@
 // folder: welcome.png, connect-*.png, newbucket.png, bucketinfo.png, ...
 //   sheetshots OUTPUT-FOLDER      (inside tests/support/with-services.sh, under Xvfb)
 #include "core/accounts/accountstore.h"
+#include "core/s3/s3object.h"
 #include "support/motofixture.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/contentview.h"
@@ -11,6 +12,7 @@
 #include "ui/onboarding/manualform.h"
 #include "ui/sheets/bucketinfosheet.h"
 #include "ui/sheets/newbucketsheet.h"
+#include "ui/sheets/objectinfosheet.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -123,6 +125,34 @@ int main(int argc, char *argv[])
     QTest::mouseClick(info->calculateButton(), Qt::LeftButton);
     settle(1500);
     save(info, QStringLiteral("bucketinfo-counted"));
+    model->setSheet(std::nullopt);
+
+    // The sheets of the browser: a bucket is open.
+    model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    settle(1500);
+    model->setSheet(AppSheet::newFolder());
+    save(sheetOf(app), QStringLiteral("newfolder"));
+    model->setSheet(std::nullopt);
+    model->setSheet(AppSheet::renameItem(
+        BrowserItem::file(S3Object{QStringLiteral("2024/beach.jpg"), 4200, std::nullopt, {}})));
+    save(sheetOf(app), QStringLiteral("rename-file"));
+    model->setSheet(std::nullopt);
+    model->setSheet(AppSheet::renameItem(BrowserItem::folder(QStringLiteral("2024/"))));
+    save(sheetOf(app), QStringLiteral("rename-folder"));
+    model->setSheet(std::nullopt);
+
+    const BrowserItem beach = BrowserItem::file(S3Object{
+        QStringLiteral("2024/beach.jpg"), 4200, QDateTime(QDate(2024, 6, 1), QTime(9, 15), Qt::UTC),
+        QStringLiteral("9f620878e06d28774406017480a59fd4")});
+    model->setSheet(AppSheet::objectInfo(beach));
+    auto *objectInfo = qobject_cast<ObjectInfoSheet *>(sheetOf(app));
+    settle(1000);
+    save(objectInfo, QStringLiteral("objectinfo"));
+    QTest::mouseClick(objectInfo->copyButton(), Qt::LeftButton);
+    save(objectInfo, QStringLiteral("objectinfo-copied"));
+    model->setSheet(std::nullopt);
+    model->setSheet(AppSheet::objectInfo(BrowserItem::folder(QStringLiteral("2024/"))));
+    save(sheetOf(app), QStringLiteral("objectinfo-folder"));
     model->setSheet(std::nullopt);
     return 0;
 }

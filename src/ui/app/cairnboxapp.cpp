@@ -22,11 +22,12 @@ constexpr QSize kMainDefaultSize(1000, 640);
 
 CairnboxApp::CairnboxApp(ShellServices services)
     : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services)),
-      m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
-      m_contentView(new ContentView(m_model.get(), m_services))
+      m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>())
 {
     if (!m_services.windows)
         m_services.windows = m_windows;
+    // After the router is in the services: the welcome view and the sheets open help through it.
+    m_contentView = new ContentView(m_model.get(), m_services);
     addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
     // The open bucket names the window; an untitled window is nameless in task bars.
