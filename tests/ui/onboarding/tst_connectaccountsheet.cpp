@@ -603,7 +603,7 @@ void TstConnectAccountSheet::refusedKeysKeepTheVerification()
     FaultServer r2;
     r2.enqueue(FaultServer::Reply::status(
         403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("Access Denied"))));
-    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"b"})));
+    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("b")})));
     TestAccounts::pointS3At(r2.url());
     const QString tokenID = freshHex32();
     m_fake->addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
@@ -635,10 +635,11 @@ void TstConnectAccountSheet::closingWhileConnectingStillConnects()
 {
     // R2 answers the key test late; the sheet is cancelled meanwhile.
     FaultServer r2;
-    FaultServer::Reply slow = FaultServer::Reply::ok(S3Replies::bucketList({"late"}));
+    FaultServer::Reply slow =
+        FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("late")}));
     slow.delayMs = 400;
     r2.enqueue(slow);
-    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"late"})));
+    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("late")})));
     TestAccounts::pointS3At(r2.url());
     const QString tokenID = freshHex32();
     m_fake->addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
@@ -761,7 +762,7 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
     QFETCH(QString, newSecret);
     QFETCH(QString, storedUnderNewKey);
     FaultServer r2;
-    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"kept"})));
+    r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("kept")})));
     TestAccounts::pointS3At(r2.url());
     Account account = TestAccounts::make(QStringLiteral("Work"));
     m_model->accounts()->add(account, QStringLiteral("old-secret"));

@@ -217,7 +217,7 @@ void TstNewBucketSheet::cancelledSheetStillSelectsTheCreatedBucket()
     FaultServer::Reply slow = FaultServer::Reply::ok({});
     slow.delayMs = 400;
     server.enqueue(slow);
-    server.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({"late"})));
+    server.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("late")})));
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
     QPointer<NewBucketSheet> sheet = openSheet(account);
