@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -41,6 +42,11 @@ TaskGuard::~TaskGuard()
     std::erase(liveGuards(), this);
 }
 
+void TaskGuard::rearm()
+{
+    m_source = std::stop_source();
+}
+
 std::stop_token TaskGuard::restart()
 {
     m_source.request_stop();
@@ -54,8 +60,14 @@ bool finishAllTasks(std::chrono::milliseconds limit)
 {
     constexpr std::chrono::milliseconds kPollSlice{10};
     finishing = true;
-    for (TaskGuard *guard : liveGuards())
+    // The guards that were live, so they can start tasks again afterwards: an object that
+    // outlives this call (another model in a test) must not find its guard stopped for good.
+    std::vector<TaskGuard *> stopped;
+    for (TaskGuard *guard : liveGuards()) {
+        if (!guard->token().stop_requested())
+            stopped.push_back(guard);
         guard->stop();
+    }
     const QDeadlineTimer deadline(limit);
     bool ended = false;
     do {
@@ -66,5 +78,9 @@ bool finishAllTasks(std::chrono::milliseconds limit)
     deliverPostedEvents();
     deliverPostedEvents();
     finishing = false;
+    for (TaskGuard *guard : liveGuards()) {
+        if (std::find(stopped.begin(), stopped.end(), guard) != stopped.end())
+            guard->rearm();
+    }
     return ended;
 }

@@ -22,6 +22,10 @@ public:
     void stop() { m_source.request_stop(); }
 
 private:
+    friend bool finishAllTasks(std::chrono::milliseconds limit);
+    // A fresh source for the tasks started from now on; those stopped stay stopped.
+    void rearm();
+
     std::stop_source m_source;
 };
 
@@ -29,6 +33,6 @@ private:
 // guard's tasks (and any task started meanwhile), then waits up to `limit` for the I/O pool's
 // work to end while it delivers what the work and the stopped tasks post back to this thread,
 // so that every task runs to its end and frees what it holds. Work still running when the
-// limit passes (a request on a dead network) is left to the process's exit. Returns whether
-// the pool ended in time. GUI thread.
+// limit passes (a request on a dead network) is left to the process's exit. Guards that outlive
+// the call can start tasks again afterwards. Returns whether the pool ended in time. GUI thread.
 bool finishAllTasks(std::chrono::milliseconds limit);

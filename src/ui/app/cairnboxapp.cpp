@@ -22,15 +22,20 @@ namespace {
 
 constexpr QSize kMainDefaultSize(1000, 640);
 
+ShellServices withWindows(ShellServices services, std::shared_ptr<Windows> windows)
+{
+    if (!services.windows)
+        services.windows = std::move(windows);
+    return services;
+}
+
 } // namespace
 
 CairnboxApp::CairnboxApp(ShellServices services)
-    : m_services(std::move(services)), m_model(std::make_unique<AppModel>(m_services)),
-      m_windows(std::make_shared<WindowRouter>()), m_mainWindow(std::make_unique<QMainWindow>()),
-      m_contentView(new ContentView(m_model.get(), m_services))
+    : m_windows(std::make_shared<WindowRouter>()),
+      m_services(withWindows(std::move(services), m_windows)),
+      m_model(std::make_unique<AppModel>(m_services)), m_mainWindow(std::make_unique<QMainWindow>())
 {
-    if (!m_services.windows)
-        m_services.windows = m_windows;
     if (m_services.urls) {
         m_services.urls->setFailureHandler(
             [model = QPointer<AppModel>(m_model.get())](const QUrl &url) {
@@ -38,6 +43,7 @@ CairnboxApp::CairnboxApp(ShellServices services)
                     model->setAlertMessage(UrlOpener::failureMessage(url));
             });
     }
+    m_contentView = new ContentView(m_model.get(), m_services);
     addWindows();
     m_mainWindow->setWindowTitle(QStringLiteral("Cairnbox"));
     // The open bucket names the window; an untitled window is nameless in task bars.
@@ -61,9 +67,9 @@ CairnboxApp::~CairnboxApp() = default;
 void CairnboxApp::addWindows()
 {
     AppModel *model = m_model.get();
-    // The windows hold no share of the router that holds them.
+    // The windows hold no share of the router that holds them: it outlives every window it makes.
     ShellServices services = m_services;
-    services.windows.reset();
+    services.windows = std::shared_ptr<Windows>(std::shared_ptr<Windows>(), m_windows.get());
     Windows *windows = m_services.windows.get();
     m_windows->add(QString::fromLatin1(WindowRouter::kTransfers),
                    {QStringLiteral("Transfers"), [model] { return new TransfersView(model); },
@@ -78,8 +84,8 @@ void CairnboxApp::addWindows()
          [model, windows, services] { return new AboutView(model, windows, services.urls.get()); },
          QSize(), QSize(), QSize(380, 520)});
     // The settings window shows only the connect-account sheet its accounts pane asks for.
-    const auto makeSheet = [](const AppSheet &sheet, QWidget *parent) -> QDialog * {
-        return new ConnectAccountSheet(sheet.account(), parent);
+    const auto makeSheet = [model, services](const AppSheet &sheet, QWidget *parent) -> QDialog * {
+        return new ConnectAccountSheet(model, services, sheet.account(), parent);
     };
     m_windows->add(
         QString::fromLatin1(WindowRouter::kSettings),

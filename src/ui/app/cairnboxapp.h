@@ -37,9 +37,10 @@ public:
 private:
     void addWindows();
 
+    // First, so the services every model and view gets name it.
+    std::shared_ptr<WindowRouter> m_windows;
     ShellServices m_services;
     std::unique_ptr<AppModel> m_model;
-    std::shared_ptr<WindowRouter> m_windows;
     std::unique_ptr<QMainWindow> m_mainWindow;
     ContentView *m_contentView;
     std::unique_ptr<AppCommands> m_commands;

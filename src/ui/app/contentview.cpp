@@ -103,7 +103,7 @@ void ContentView::updateDetail()
         detail = new BrowserView(m_model, m_services);
         break;
     case DetailKind::Welcome:
-        detail = new WelcomeView(m_model);
+        detail = new WelcomeView(m_model, m_services);
         break;
     case DetailKind::NoBuckets: {
         auto *placeholder = new PlaceholderView(
@@ -144,17 +144,17 @@ QDialog *ContentView::makeSheet()
     const AppSheet &sheet = *m_model->sheet();
     switch (sheet.kind()) {
     case AppSheet::Kind::ConnectAccount:
-        return new ConnectAccountSheet(sheet.account(), this);
+        return new ConnectAccountSheet(m_model, m_services, sheet.account(), this);
     case AppSheet::Kind::NewBucket:
-        return new NewBucketSheet(*sheet.account(), this);
+        return new NewBucketSheet(m_model, *sheet.account(), this);
     case AppSheet::Kind::RenameItem:
-        return new RenameSheet(*sheet.item(), QString(), this);
+        return new RenameSheet(m_model, *sheet.item(), QString(), this);
     case AppSheet::Kind::ObjectInfo:
-        return new ObjectInfoSheet(*sheet.item(), this);
+        return new ObjectInfoSheet(m_model, m_services, *sheet.item(), this);
     case AppSheet::Kind::BucketInfo:
-        return new BucketInfoSheet(*sheet.account(), *sheet.bucket(), this);
+        return new BucketInfoSheet(m_model, *sheet.account(), *sheet.bucket(), this);
     case AppSheet::Kind::NewFolder:
-        return new NewFolderSheet(QStringLiteral("untitled folder"), this);
+        return new NewFolderSheet(m_model, QStringLiteral("untitled folder"), this);
     }
     return nullptr;
 }

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace {
@@ -30,7 +32,7 @@ constexpr Symbol kSymbols[] = {
     {"exclamationmark.triangle.fill", nullptr, true},
     {"number", nullptr, true},
     {"pencil", nullptr, true},
-    {"questionmark.circle", "help-browser", false},
+    {"questionmark.circle", "help-browser", true},
     {"info.circle", "help-about", false},
     {"gearshape", "preferences-system", true},
     {"arrow.up.arrow.down", "network-transmit-receive", true},
@@ -65,7 +67,16 @@ constexpr Symbol kSymbols[] = {
     {"arrow.clockwise", "view-refresh", false},
     {"magnifyingglass", "edit-find", false},
     {"exclamationmark.triangle", "dialog-warning", false},
-    {"doc", "text-x-generic", false},
+    {"doc", "text-x-generic", true},
+    {"archivebox.fill", nullptr, true},
+    {"arrow.up.forward.app", nullptr, true},
+    {"checkmark", nullptr, true},
+    {"checkmark.circle.fill", nullptr, true},
+    {"doc.on.clipboard.fill", nullptr, true},
+    {"exclamationmark.octagon.fill", nullptr, true},
+    {"key.fill", nullptr, true},
+    {"lock.fill", nullptr, true},
+    {"xmark.circle.fill", nullptr, true},
 };
 
 const Symbol *findSymbol(const QString &name)
@@ -174,6 +185,85 @@ private:
             p.setPen(mark);
             p.drawLine(QPointF(12, 8.5), QPointF(12, 13.5));
             p.drawPoint(QPointF(12, 17.2));
+        } else if (m_symbol == QLatin1String("checkmark.circle.fill") ||
+                   m_symbol == QLatin1String("xmark.circle.fill") ||
+                   m_symbol == QLatin1String("exclamationmark.octagon.fill")) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            if (m_symbol.startsWith(QLatin1String("exclamationmark"))) {
+                QPolygonF octagon;
+                for (int i = 0; i < 8; ++i) {
+                    const double angle = (22.5 + 45 * i) * std::numbers::pi / 180;
+                    octagon << QPointF(12 + 10 * std::cos(angle), 12 + 10 * std::sin(angle));
+                }
+                p.drawPolygon(octagon);
+            } else {
+                p.drawEllipse(QPointF(12, 12), 10, 10);
+            }
+            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            if (m_symbol.startsWith(QLatin1String("checkmark"))) {
+                p.drawPolyline(
+                    QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 8.5)}));
+            } else if (m_symbol.startsWith(QLatin1String("xmark"))) {
+                p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+                p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+            } else {
+                p.drawLine(QPointF(12, 7), QPointF(12, 13));
+                p.drawPoint(QPointF(12, 17));
+            }
+        } else if (m_symbol == QLatin1String("doc")) {
+            QPainterPath page;
+            page.moveTo(6, 3);
+            page.lineTo(14, 3);
+            page.lineTo(19, 8);
+            page.lineTo(19, 21);
+            page.lineTo(6, 21);
+            page.closeSubpath();
+            p.drawPath(page);
+            p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
+        } else if (m_symbol == QLatin1String("questionmark.circle")) {
+            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            QPainterPath mark;
+            mark.moveTo(9, 9.5);
+            mark.cubicTo(9, 5.5, 15, 5.5, 15, 9.5);
+            mark.cubicTo(15, 12, 12, 12, 12, 14.5);
+            p.drawPath(mark);
+            p.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawPoint(QPointF(12, 17.8));
+        } else if (m_symbol == QLatin1String("checkmark")) {
+            p.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}));
+        } else if (m_symbol == QLatin1String("arrow.up.forward.app")) {
+            p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 4, 4);
+            p.drawLine(QPointF(9, 15), QPointF(15, 9));
+            p.drawPolyline(QPolygonF({QPointF(10, 9), QPointF(15, 9), QPointF(15, 14)}));
+        } else if (m_symbol == QLatin1String("key.fill")) {
+            p.setBrush(color);
+            p.drawEllipse(QPointF(8, 12), 5, 5);
+            p.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(12, 12), QPointF(21, 12));
+            p.drawLine(QPointF(18, 12), QPointF(18, 16));
+            p.drawLine(QPointF(21, 12), QPointF(21, 15));
+        } else if (m_symbol == QLatin1String("doc.on.clipboard.fill")) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(4, 4, 16, 18), 2.5, 2.5);
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawRoundedRect(QRectF(8.5, 2, 7, 4), 1.5, 1.5);
+            p.drawRect(QRectF(7.5, 10, 9, 1.6));
+            p.drawRect(QRectF(7.5, 14, 9, 1.6));
+        } else if (m_symbol == QLatin1String("archivebox.fill")) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(2, 4, 20, 5), 1, 1);
+            p.drawRoundedRect(QRectF(3.5, 10, 17, 11), 1.5, 1.5);
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawRoundedRect(QRectF(9, 12.5, 6, 1.8), 0.9, 0.9);
+        } else if (m_symbol == QLatin1String("lock.fill")) {
+            p.drawRoundedRect(QRectF(8, 3, 8, 10), 4, 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
         } else {
             drawMoreSymbol(p, m_symbol, color);
         }

@@ -99,8 +99,13 @@ void AppModel::loadBuckets(const Account &account, bool force)
 {
     if (!force && m_bucketsByAccount.contains(account.id))
         return;
-    if (m_loadingBuckets.contains(account.id))
+    if (m_loadingBuckets.contains(account.id)) {
+        // The running listing may have started before what the caller knows of (a bucket just
+        // created): a forced reload runs once more after it.
+        if (force)
+            m_reloadAfterListing.insert(account.id);
         return;
+    }
     setLoading(account.id, true);
     setBucketError(account.id, std::nullopt);
     listBuckets(account, m_tasks.token());
@@ -182,6 +187,10 @@ QCoro::Task<> AppModel::listBuckets(Account account, std::stop_token stop)
         setBucketError(account.id, errorText(error));
     }
     setLoading(account.id, false);
+    if (m_reloadAfterListing.remove(account.id)) {
+        if (const std::optional<Account> current = this->account(account.id))
+            loadBuckets(*current, true);
+    }
 }
 
 QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account, std::stop_token stop)

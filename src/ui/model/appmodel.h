@@ -98,8 +98,9 @@ public:
     // The first connected account with this id.
     std::optional<Account> account(const QUuid &id) const;
 
-    // Lists the account's buckets unless its list is cached (without force) or being listed.
-    // Returns at once; the list or the error text arrives later.
+    // Lists the account's buckets unless its list is cached (without force) or being listed; a
+    // forced call during a listing lists once more after it. Returns at once; the list or the
+    // error text arrives later.
     void loadBuckets(const Account &account, bool force);
     // Deletes the bucket (already confirmed); a failure goes to the alert. Returns at once.
     void deleteBucket(const Bucket &bucket, const Account &account);
@@ -140,6 +141,8 @@ private:
     QHash<QUuid, QList<Bucket>> m_bucketsByAccount;
     QHash<QUuid, QString> m_bucketErrors;
     QSet<QUuid> m_loadingBuckets;
+    // Accounts whose forced reload came while a listing ran: listed again once it ends.
+    QSet<QUuid> m_reloadAfterListing;
     std::optional<BucketSelection> m_selection;
     std::optional<AppSheet> m_sheet;
     std::optional<QString> m_alertMessage;

@@ -1,17 +1,62 @@
 #pragma once
 
 #include "core/accounts/account.h"
-#include "ui/common/placeholdersheet.h"
 
-// Creates a bucket in `account`. For now a placeholder. GUI thread.
-class NewBucketSheet : public PlaceholderSheet
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AppModel;
+class BusyIndicator;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Creates a bucket in `account`: its name (checked against the bucket name rule before anything
+// is sent) and a location hint. On success the account's list is reloaded, the new bucket
+// selected and the sheet closed; a failure shows in red inside the sheet. The request runs on
+// when the sheet is cancelled, and still selects its bucket. GUI thread.
+class NewBucketSheet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NewBucketSheet(const Account &account, QWidget *parent = nullptr);
+    static constexpr int kWidth = 400;
+
+    NewBucketSheet(AppModel *model, const Account &account, QWidget *parent = nullptr);
 
     const Account &account() const { return m_account; }
+    // 3 to 63 lowercase letters, digits and hyphens, a letter or digit at each end; as typed.
+    static bool isValidName(const QString &name);
+    // The picker's label of each hint, in the hints' order.
+    static QString label(R2LocationHint hint);
+
+    QLabel *title() const { return m_title; }
+    QLineEdit *nameField() const { return m_name; }
+    QComboBox *locationPicker() const { return m_location; }
+    QLabel *errorLabel() const { return m_error; }
+    BusyIndicator *busyIndicator() const { return m_busy; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *createButton() const { return m_create; }
 
 private:
+    void create();
+    void setCreating(bool creating);
+    void showError(const std::optional<QString> &message);
+    void updateButton();
+    static QCoro::Task<> run(QPointer<NewBucketSheet> sheet, QPointer<AppModel> model,
+                             Account account, QString name, std::optional<QString> hint);
+
+    AppModel *m_model;
     Account m_account;
+    bool m_isCreating = false;
+    QLabel *m_title;
+    QLineEdit *m_name;
+    QComboBox *m_location;
+    QLabel *m_error;
+    BusyIndicator *m_busy;
+    QPushButton *m_cancel;
+    QPushButton *m_create;
 };

@@ -1,19 +1,31 @@
 #pragma once
 
-#include "ui/common/placeholdersheet.h"
+#include <QDialog>
 
-#include <QString>
+class AppModel;
+class QLineEdit;
+class QPushButton;
 
-// Creates a folder in the browser's current folder, starting with the given name. For now a
-// placeholder. GUI thread.
-class NewFolderSheet : public PlaceholderSheet
+// Asks for the name of a new folder in the browser's current folder and hands it to the
+// browser, which creates it and reports any failure itself. GUI thread.
+class NewFolderSheet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NewFolderSheet(const QString &name, QWidget *parent = nullptr);
+    static constexpr int kWidth = 320;
 
-    const QString &name() const { return m_name; }
+    NewFolderSheet(AppModel *model, const QString &name, QWidget *parent = nullptr);
+
+    QString name() const;
+    QLineEdit *nameField() const { return m_name; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *createButton() const { return m_create; }
 
 private:
-    QString m_name;
+    void create();
+
+    AppModel *m_model;
+    QLineEdit *m_name;
+    QPushButton *m_cancel;
+    QPushButton *m_create;
 };

@@ -1,7 +1,241 @@
 #include "ui/sheets/objectinfosheet.h"
 
-ObjectInfoSheet::ObjectInfoSheet(const BrowserItem &item, QWidget *parent)
-    : PlaceholderSheet(QStringLiteral("info.circle"), QStringLiteral("Object Information"),
-                       QStringLiteral("This sheet is not built yet."), parent),
-      m_item(item)
-{}
+#include "core/accounts/accountstore.h"
+#include "core/async/runonpool.h"
+#include "core/async/sleeper.h"
+#include "core/s3/r2client.h"
+#include "ui/common/formatters.h"
+#include "ui/common/sheetframe.h"
+#include "ui/common/symbolicon.h"
+#include "ui/common/textstyle.h"
+#include "ui/common/visiblecontrols.h"
+#include "ui/common/wrappedtext.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
+#include "ui/model/clipboard.h"
+#include "ui/model/filetypes.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIconSize = 32;
+constexpr int kPickerMaxWidth = 220;
+constexpr std::chrono::milliseconds kCopiedFor{2000};
+
+QIcon itemIcon(const BrowserItem &item)
+{
+    if (item.isFolder)
+        return symbolIcon(QStringLiteral("folder"));
+    const FileTypes::TypeInfo type = FileTypes::forExtension(item.fileExtension());
+    for (const QString &name : {type.iconName, type.genericIconName}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    if (QIcon::hasThemeIcon(QStringLiteral("text-x-generic")))
+        return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    return symbolIcon(QStringLiteral("doc"));
+}
+
+QLabel *plain(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+const QList<std::pair<QString, int>> &ObjectInfoSheet::expiryOptions()
+{
+    static const QList<std::pair<QString, int>> options{{QStringLiteral("15 minutes"), 900},
+                                                        {QStringLiteral("1 hour"), 3600},
+                                                        {QStringLiteral("12 hours"), 43200},
+                                                        {QStringLiteral("1 day"), 86400},
+                                                        {QStringLiteral("7 days"), 604800}};
+    return options;
+}
+
+ObjectInfoSheet::ObjectInfoSheet(AppModel *model, ShellServices services, const BrowserItem &item,
+                                 QWidget *parent)
+    : QDialog(parent), m_model(model), m_services(std::move(services)), m_item(item),
+      m_grid(new QGridLayout), m_done(SheetFrame::defaultButton(QStringLiteral("Done"), this))
+{
+    setWindowTitle(QStringLiteral("Object Information"));
+    QVBoxLayout *column = SheetFrame::install(this, kWidth);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(itemIcon(item).pixmap(kIconSize, kIconSize));
+    icon->setFixedSize(kIconSize, kIconSize);
+    auto *name = plain(visibleControls(item.name()), this);
+    setTextStyle(name, TextStyle::Headline);
+    auto *kind = plain(item.kindDescription(), this);
+    setTextStyle(kind, TextStyle::Caption);
+    setSecondaryColor(kind);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    names->addWidget(name);
+    names->addWidget(kind);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(icon);
+    header->addLayout(names, 1);
+    column->addLayout(header);
+    column->addSpacing(14);
+
+    m_grid->setHorizontalSpacing(12);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setColumnStretch(1, 1);
+    addRow(QStringLiteral("Key"), item.key, true);
+    if (!item.isFolder) {
+        addRow(QStringLiteral("Size"), Formatters::byteCount(item.size), false);
+        if (item.modified)
+            addRow(QStringLiteral("Modified"), Formatters::date(*item.modified), false);
+        if (!item.etag.isEmpty())
+            addRow(QStringLiteral("ETag"), item.etag, true);
+    }
+    column->addLayout(m_grid);
+
+    if (!item.isFolder) {
+        column->addSpacing(12);
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        column->addWidget(divider);
+        column->addSpacing(12);
+        auto *heading = plain(QStringLiteral("Pre-signed Link"), this);
+        setTextStyle(heading, TextStyle::Subheadline);
+        column->addWidget(heading);
+        column->addSpacing(6);
+        m_expiry = new QComboBox(this);
+        for (const auto &[label, seconds] : expiryOptions())
+            m_expiry->addItem(label, seconds);
+        m_expiry->setCurrentIndex(1);
+        m_expiry->setMaximumWidth(kPickerMaxWidth);
+        m_copy = SheetFrame::button(QStringLiteral("Copy Link"), this);
+        auto *row = new QHBoxLayout;
+        row->addWidget(plain(QStringLiteral("Expires in"), this));
+        row->addWidget(m_expiry, 1);
+        row->addWidget(m_copy);
+        row->addStretch();
+        column->addLayout(row);
+        connect(m_copy, &QPushButton::clicked, this, &ObjectInfoSheet::copyLink);
+    }
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 16, 0, 0);
+    footer->addStretch();
+    footer->addWidget(m_done);
+    column->addLayout(footer);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// The guard stops the sheet's requests, which end without a word.
+ObjectInfoSheet::~ObjectInfoSheet() = default;
+
+void ObjectInfoSheet::addRow(const QString &label, const QString &value, bool monospaced)
+{
+    const int row = m_grid->rowCount();
+    auto *title = plain(label, this);
+    setSecondaryColor(title);
+    m_grid->addWidget(title, row, 0, Qt::AlignRight | Qt::AlignTop);
+    auto *shown = new WrappedText(value, this, 2);
+    if (monospaced) {
+        setTextStyle(shown, TextStyle::Caption);
+        setMonospaced(shown, true);
+    }
+    m_grid->addWidget(shown, row, 1, Qt::AlignTop);
+}
+
+QString ObjectInfoSheet::value(const QString &label) const
+{
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const QLayoutItem *title = m_grid->itemAtPosition(row, 0);
+        const auto *titleLabel = title ? qobject_cast<QLabel *>(title->widget()) : nullptr;
+        if (!titleLabel || titleLabel->text() != label)
+            continue;
+        const auto *shown = qobject_cast<WrappedText *>(m_grid->itemAtPosition(row, 1)->widget());
+        return shown ? shown->fullText() : QString();
+    }
+    return {};
+}
+
+void ObjectInfoSheet::done(int result)
+{
+    m_lifetime.stop();
+    QDialog::done(result);
+}
+
+void ObjectInfoSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_started || m_item.isFolder)
+        return;
+    m_started = true;
+    fetchHead(this, m_lifetime.token());
+}
+
+QCoro::Task<> ObjectInfoSheet::fetchHead(ObjectInfoSheet *sheet, std::stop_token stop)
+{
+    // `sheet` is touched only while `stop` has not been requested: the sheet requests it before
+    // it closes or goes away.
+    const BrowserModel *browser = sheet->m_model->browser();
+    if (!browser->account() || !browser->bucket())
+        co_return;
+    std::shared_ptr<R2Client> client;
+    try {
+        client = sheet->m_model->accounts()->client(*browser->account());
+    } catch (const std::exception &) {
+        co_return;
+    }
+    auto request = runOnPool([client, bucket = *browser->bucket(), key = sheet->m_item.key, stop] {
+        return client->headObject(bucket, key, stop);
+    });
+    std::optional<ObjectHead> head;
+    try {
+        head = co_await request;
+    } catch (const std::exception &) {
+        head.reset();
+    }
+    if (stop.stop_requested() || !head || !head->contentType)
+        co_return;
+    sheet->addRow(QStringLiteral("Content Type"), *head->contentType, true);
+}
+
+void ObjectInfoSheet::copyLink()
+{
+    const std::optional<QUrl> link =
+        m_model->browser()->presignedUrl(m_item, m_expiry->currentData().toInt());
+    if (!link || !m_services.clipboard)
+        return;
+    m_services.clipboard->setText(link->toString(QUrl::FullyEncoded));
+    setCopied(true);
+    resetCopied(this, m_services.sleeper);
+}
+
+void ObjectInfoSheet::setCopied(bool copied)
+{
+    m_copy->setText(copied ? QStringLiteral("Copied!") : QStringLiteral("Copy Link"));
+}
+
+QCoro::Task<> ObjectInfoSheet::resetCopied(QPointer<ObjectInfoSheet> sheet,
+                                           std::shared_ptr<Sleeper> sleeper)
+{
+    // Runs its two seconds even when the sheet has closed; each copy has its own, so the label
+    // returns two seconds after the first of quick copies.
+    if (sleeper) {
+        try {
+            co_await sleeper->sleep(kCopiedFor, {});
+        } catch (const std::exception &) {
+        }
+    }
+    if (sheet)
+        sheet->setCopied(false);
+}

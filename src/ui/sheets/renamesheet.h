@@ -1,21 +1,46 @@
 #pragma once
 
-#include "ui/common/placeholdersheet.h"
 #include "ui/model/browseritem.h"
 
-#include <QString>
+#include <QDialog>
 
-// Renames `item`; the name field starts as given. For now a placeholder. GUI thread.
-class RenameSheet : public PlaceholderSheet
+class AppModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for a new name of one listed file or folder, starting with its current name, and hands
+// it to the browser, which renames and reports any failure itself. GUI thread.
+class RenameSheet : public QDialog
 {
     Q_OBJECT
 public:
-    RenameSheet(const BrowserItem &item, const QString &name, QWidget *parent = nullptr);
+    static constexpr int kWidth = 360;
+
+    RenameSheet(AppModel *model, const BrowserItem &item, const QString &name,
+                QWidget *parent = nullptr);
 
     const BrowserItem &item() const { return m_item; }
-    const QString &name() const { return m_name; }
+    QString name() const;
+    QLabel *title() const { return m_title; }
+    QLineEdit *nameField() const { return m_name; }
+    QLabel *folderNote() const { return m_note; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *renameButton() const { return m_rename; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void updateButton();
+    void rename();
+
+    AppModel *m_model;
     BrowserItem m_item;
-    QString m_name;
+    bool m_shown = false;
+    QLabel *m_title;
+    QLineEdit *m_name;
+    QLabel *m_note;
+    QPushButton *m_cancel;
+    QPushButton *m_rename;
 };

@@ -78,8 +78,14 @@ void TstTaskGuard::finishingLetsEveryStoppedTaskRunToItsEnd()
     QVERIFY(listingEnded);
     QVERIFY(sleepEnded);
     QVERIFY(!wroteAfterStop);
-    // Once finished, new tasks run again (a test's next model).
+    // Once finished, new tasks run again (a test's next model), also those that take the
+    // guard's token without a restart; what was stopped stays stopped.
     QVERIFY(!debounce.restart().stop_requested());
+    QVERIFY(!listings.token().stop_requested());
+    TaskGuard stoppedByItsOwner;
+    stoppedByItsOwner.stop();
+    QVERIFY(finishAllTasks(3s));
+    QVERIFY(stoppedByItsOwner.token().stop_requested());
 }
 
 void TstTaskGuard::finishingGivesUpOnWorkPastTheLimit()

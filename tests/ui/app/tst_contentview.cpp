@@ -195,7 +195,8 @@ void TstContentView::sheetRouterShowsEveryKind()
         QCOMPARE(newBucket->account(), *sheet.account());
     if (auto *rename = qobject_cast<RenameSheet *>(m_view->sheet())) {
         QCOMPARE(rename->item(), *sheet.item());
-        QCOMPARE(rename->name(), QString());
+        // The router gives no name; the field opens with the item's.
+        QCOMPARE(rename->name(), sheet.item()->name());
     }
     if (auto *info = qobject_cast<ObjectInfoSheet *>(m_view->sheet()))
         QCOMPARE(info->item(), *sheet.item());

@@ -219,12 +219,17 @@ void TstAppModel::bucketListsLoadOncePerAccountUnlessForced()
 
     model->loadBuckets(account, false);
     QVERIFY(model->loadingBuckets().contains(account.id));
-    // A running listing is never doubled, forced or not.
+    // A running listing is never doubled; a forced call made meanwhile lists once more after it,
+    // so a bucket created during the first listing shows.
+    model->loadBuckets(account, false);
+    server.enqueue(
+        bucketsReply({QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("new")}));
+    model->loadBuckets(account, true);
     model->loadBuckets(account, true);
     QTRY_VERIFY(!model->loadingBuckets().contains(account.id));
     QCOMPARE(namesOf(model->bucketsByAccount().value(account.id)),
-             (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
-    QCOMPARE(server.requests().size(), 1);
+             (QStringList{QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("new")}));
+    QCOMPARE(server.requests().size(), 2);
 
     // Cached: only force lists again.
     model->loadBuckets(account, false);
@@ -232,7 +237,7 @@ void TstAppModel::bucketListsLoadOncePerAccountUnlessForced()
     server.enqueue(bucketsReply({}));
     model->loadBuckets(account, true);
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
-    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().size(), 3);
     // An empty list is cached as well.
     QVERIFY(model->bucketsByAccount().contains(account.id));
     QVERIFY(model->bucketsByAccount().value(account.id).isEmpty());

@@ -332,7 +332,7 @@ void TstSettingsView::addAndEditAskForTheConnectSheetOverTheSettingsWindow()
     SettingsView *view = openSettings();
     QVERIFY(view->sheet());
     QCOMPARE(view->sheet()->parentWidget(), view->window());
-    QCOMPARE(view->sheet()->windowTitle(), QStringLiteral("Connect Account"));
+    QCOMPARE(view->sheet()->windowTitle(), QStringLiteral("Connect R2 Account"));
     QVERIFY(!m_app->contentView()->sheet());
     view->sheet()->reject();
     QCOMPARE(m_app->model()->sheet(), std::nullopt);

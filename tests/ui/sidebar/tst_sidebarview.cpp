@@ -752,7 +752,10 @@ void TstSidebarView::headersAndRowsLineUp()
     QCOMPARE(list->visualRect(section(1)).height(),
              list->visualRect(section(0)).height() + SidebarDelegate::kSectionSpacing);
 
-    // The error text stops where the other rows' text does.
+    // The error text stops where the other rows' text does. Showing the sidebar lists an
+    // account without a list again: its error row comes back once that listing fails too.
+    QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
+    settle();
     QStyleOptionViewItem bucketOption;
     bucketOption.initFrom(list);
     bucketOption.rect = list->visualRect(row(0, 0));

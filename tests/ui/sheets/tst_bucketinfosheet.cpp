@@ -1,0 +1,201 @@
+#include "core/accounts/accountstore.h"
+#include "support/faultserver.h"
+#include "support/motofixture.h"
+#include "support/testservices.h"
+#include "ui/common/busyindicator.h"
+#include "ui/common/formatters.h"
+#include "ui/model/appmodel.h"
+#include "ui/sheets/bucketinfosheet.h"
+#include "ui/support/manualsleeper.h"
+#include "ui/support/s3replies.h"
+#include "ui/support/testaccounts.h"
+#include "ui/support/uitesthome.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(R2Jurisdiction)
+
+class TstBucketInfoSheet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rows_data();
+    void rows();
+    void countsEveryObjectPageByPage();
+    void emptyBucketAndFailedPage();
+    void closingEndsTheLocationRequestAndTheCount();
+
+private:
+    BucketInfoSheet *openSheet(const Account &account, const Bucket &bucket);
+
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<MotoFixture> m_moto;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<BucketInfoSheet> m_sheet;
+};
+
+void TstBucketInfoSheet::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_home = std::make_unique<UiTestHome>();
+    m_moto = std::make_unique<MotoFixture>();
+}
+
+void TstBucketInfoSheet::init()
+{
+    m_home->clear();
+    TestAccounts::pointS3At(m_moto->url());
+}
+
+void TstBucketInfoSheet::cleanup()
+{
+    m_sheet.reset();
+    m_model.reset();
+}
+
+BucketInfoSheet *TstBucketInfoSheet::openSheet(const Account &account, const Bucket &bucket)
+{
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    m_sheet = std::make_unique<BucketInfoSheet>(m_model.get(), account, bucket);
+    m_sheet->open();
+    return m_sheet.get();
+}
+
+void TstBucketInfoSheet::rows_data()
+{
+    QTest::addColumn<R2Jurisdiction>("jurisdiction");
+    QTest::addColumn<bool>("dated");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("location");
+    QTest::newRow("standard, empty constraint")
+        << R2Jurisdiction::Standard << true
+        << QByteArray("<LocationConstraint></LocationConstraint>") << "auto";
+    QTest::newRow("EU, a location")
+        << R2Jurisdiction::Eu << false
+        << QByteArray("<LocationConstraint>weur</LocationConstraint>") << "weur";
+    QTest::newRow("FedRAMP, not XML")
+        << R2Jurisdiction::Fedramp << false << QByteArray("not xml") << "\u2014";
+    QTest::newRow("failed request")
+        << R2Jurisdiction::Standard << false << QByteArray() << "\u2014";
+}
+
+void TstBucketInfoSheet::rows()
+{
+    QFETCH(R2Jurisdiction, jurisdiction);
+    QFETCH(bool, dated);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, location);
+    FaultServer server;
+    TestAccounts::pointS3At(server.url());
+    server.enqueue(reply.isEmpty() ? FaultServer::Reply::status(
+                                         403, S3Replies::error(QStringLiteral("AccessDenied"),
+                                                               QStringLiteral("no")))
+                                   : FaultServer::Reply::ok(reply));
+    Account account = TestAccounts::make(QStringLiteral("Work"));
+    account.jurisdiction = jurisdiction;
+    AccountStore().add(account, QStringLiteral("secret"));
+    const QDateTime created(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC);
+    const Bucket bucket{QStringLiteral("photos"),
+                        dated ? std::optional<QDateTime>(created) : std::nullopt};
+
+    BucketInfoSheet *sheet = openSheet(account, bucket);
+    QCOMPARE(sheet->width(), BucketInfoSheet::kWidth);
+    QCOMPARE(sheet->value(QStringLiteral("Endpoint")),
+             host(jurisdiction, account.accountID) + QStringLiteral("/photos"));
+    QCOMPARE(sheet->value(QStringLiteral("Created")),
+             dated ? Formatters::date(created) : QString());
+    QTRY_COMPARE(server.requests().size(), qsizetype(1));
+    QCOMPARE(server.requests().first().target, QByteArray("/photos?location="));
+    QTRY_COMPARE(sheet->value(QStringLiteral("Location")), location);
+    QVERIFY(sheet->calculateButton()->isVisible());
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QVERIFY(!sheet->isVisible());
+}
+
+void TstBucketInfoSheet::countsEveryObjectPageByPage()
+{
+    const QString name = TestServices::uniqueName(QStringLiteral("count"));
+    m_moto->createBucket(name);
+    QStringList keys;
+    for (int i = 0; i < 2497; ++i)
+        keys.append(QStringLiteral("empty/%1").arg(i, 4, 10, QLatin1Char('0')));
+    m_moto->putObjects(name, keys);
+    m_moto->putObject(name, QStringLiteral("a"), QByteArray(1000, 'a'));
+    m_moto->putObject(name, QStringLiteral("b/"), {});
+    m_moto->putObject(name, QStringLiteral("c"), QByteArray(2345, 'c'));
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+
+    BucketInfoSheet *sheet = openSheet(account, Bucket{name, std::nullopt});
+    QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
+    QVERIFY(!sheet->calculateButton()->isVisible());
+    QVERIFY(sheet->countingIndicator()->isVisible());
+    QTRY_VERIFY(sheet->contentsLabel()->isVisible());
+    QCOMPARE(sheet->contentsLabel()->text(), QStringLiteral("2,500 objects, 3 KB"));
+    QVERIFY(!sheet->countingIndicator()->isVisible());
+    QVERIFY(!sheet->calculateButton()->isVisible());
+}
+
+void TstBucketInfoSheet::emptyBucketAndFailedPage()
+{
+    FaultServer server;
+    TestAccounts::pointS3At(server.url());
+    server.setFallback(FaultServer::Reply::ok("<LocationConstraint/>"));
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
+    QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
+
+    // A page that fails halfway discards what was counted and offers "Calculate" again.
+    server.enqueue(FaultServer::Reply::ok(
+        S3Replies::listingPage({QStringLiteral("k1")}, {}, true, QStringLiteral("next"))));
+    server.enqueue(FaultServer::Reply::status(
+        403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("Access Denied"))));
+    QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
+    QTRY_VERIFY(sheet->calculateButton()->isVisible());
+    QVERIFY(!sheet->contentsLabel()->isVisible());
+    QVERIFY(server.requests().last().target.contains("continuation-token=next"));
+
+    // An empty bucket: zero of each, no singular.
+    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
+    QTRY_VERIFY(sheet->contentsLabel()->isVisible());
+    QCOMPARE(sheet->contentsLabel()->text(), QStringLiteral("0 objects, Zero KB"));
+}
+
+void TstBucketInfoSheet::closingEndsTheLocationRequestAndTheCount()
+{
+    FaultServer server;
+    TestAccounts::pointS3At(server.url());
+    FaultServer::Reply slowLocation =
+        FaultServer::Reply::ok("<LocationConstraint>weur</LocationConstraint>");
+    slowLocation.delayMs = 300;
+    server.enqueue(slowLocation);
+    FaultServer::Reply slowPage = FaultServer::Reply::ok(
+        S3Replies::listingPage({QStringLiteral("k1")}, {}, true, QStringLiteral("next")));
+    slowPage.delayMs = 300;
+    server.enqueue(slowPage);
+    server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+
+    QPointer<BucketInfoSheet> sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
+    QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
+    QTRY_COMPARE(server.requests().size(), qsizetype(2));
+    sheet->reject();
+    m_sheet.reset();
+    QVERIFY(!sheet);
+    // Both replies arrive and are dropped; the count asks for no further page.
+    QTest::qWait(700);
+    QCOMPARE(server.requests().size(), qsizetype(2));
+}
+
+QTEST_MAIN(TstBucketInfoSheet)
+#include "tst_bucketinfosheet.moc"

@@ -1,0 +1,236 @@
+#include "core/accounts/accountstore.h"
+#include "support/motofixture.h"
+#include "support/testservices.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
+#include "ui/sheets/newfoldersheet.h"
+#include "ui/sheets/renamesheet.h"
+#include "ui/support/manualsleeper.h"
+#include "ui/support/testaccounts.h"
+#include "ui/support/uitesthome.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList keysOf(const R2Client &client, const QString &bucket)
+{
+    QStringList keys;
+    for (const S3Object &object :
+         client.listObjects(bucket, QString(), std::nullopt, std::nullopt, 1000).objects)
+        keys.append(object.key);
+    return keys;
+}
+
+void replaceText(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Delete);
+    } else if (text.contains(u'\t')) {
+        // A tab key moves the focus; a tab reaches a field by pasting.
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(field, text);
+    }
+}
+
+} // namespace
+
+// The new folder and rename sheets: their name rules, and the names they hand the browser,
+// which creates and renames on moto.
+class TstNameSheets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newFolderNameRule_data();
+    void newFolderNameRule();
+    void newFolderIsCreatedInTheShownFolder();
+    void renameNameRule_data();
+    void renameNameRule();
+    void renamesAFileAndAFolder();
+
+private:
+    void openBucket();
+
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<MotoFixture> m_moto;
+    QString m_bucket;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<QDialog> m_sheet;
+};
+
+void TstNameSheets::initTestCase()
+{
+    m_home = std::make_unique<UiTestHome>();
+    m_moto = std::make_unique<MotoFixture>();
+}
+
+void TstNameSheets::init()
+{
+    m_home->clear();
+    TestAccounts::pointS3At(m_moto->url());
+    m_bucket = TestServices::uniqueName(QStringLiteral("names"));
+    m_moto->createBucket(m_bucket);
+}
+
+void TstNameSheets::cleanup()
+{
+    m_sheet.reset();
+    m_model.reset();
+}
+
+void TstNameSheets::openBucket()
+{
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    m_model->setSelection(BucketSelection{account.id, m_bucket});
+    QTRY_VERIFY(!m_model->browser()->isLoading());
+}
+
+void TstNameSheets::newFolderNameRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("spaces only") << "   " << false;
+    QTest::newRow("tab only") << "\t" << false;
+    QTest::newRow("slash in the middle") << "a/b" << false;
+    QTest::newRow("slash at the end") << "a/" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("dot dot with spaces") << " .. " << false;
+    QTest::newRow("three dots") << "..." << true;
+    QTest::newRow("plain") << "photos" << true;
+    QTest::newRow("surrounding spaces") << "  photos " << true;
+}
+
+void TstNameSheets::newFolderNameRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    auto *sheet = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    m_sheet.reset(sheet);
+    sheet->open();
+    QCOMPARE(sheet->width(), NewFolderSheet::kWidth);
+    QCOMPARE(sheet->nameField()->text(), QStringLiteral("untitled folder"));
+    QVERIFY(sheet->createButton()->isEnabled());
+    replaceText(sheet->nameField(), typed);
+    QCOMPARE(sheet->createButton()->isEnabled(), enabled);
+}
+
+void TstNameSheets::newFolderIsCreatedInTheShownFolder()
+{
+    m_moto->putObject(m_bucket, QStringLiteral("docs/"));
+    openBucket();
+    m_model->browser()->navigate(QStringLiteral("docs/"));
+    QTRY_VERIFY(!m_model->browser()->isLoading());
+
+    // At once: the default name.
+    auto *first = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    m_sheet.reset(first);
+    first->open();
+    QTest::keyClick(first->nameField(), Qt::Key_Return);
+    QVERIFY(!first->isVisible());
+    // Then a typed one, handed over without its spaces.
+    auto *second = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    m_sheet.reset(second);
+    second->open();
+    replaceText(second->nameField(), QStringLiteral("  2024 "));
+    QTest::mouseClick(second->createButton(), Qt::LeftButton);
+    QVERIFY(!second->isVisible());
+
+    const std::unique_ptr<R2Client> client = m_moto->client();
+    QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/2024/")));
+    QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/untitled folder/")));
+}
+
+void TstNameSheets::renameNameRule_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("unchanged") << false << "report.pdf" << false;
+    QTest::newRow("empty") << false << "" << false;
+    QTest::newRow("spaces only") << false << "  " << false;
+    QTest::newRow("slash") << false << "a/b.pdf" << false;
+    QTest::newRow("dot") << false << "." << false;
+    QTest::newRow("dot dot") << true << ".." << false;
+    QTest::newRow("new name") << false << "summary.pdf" << true;
+    QTest::newRow("only surrounding spaces differ") << false << " report.pdf " << true;
+    QTest::newRow("folder, new name") << true << "archive" << true;
+}
+
+void TstNameSheets::renameNameRule()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const BrowserItem item =
+        folder ? BrowserItem::folder(QStringLiteral("a/report.pdf/"))
+               : BrowserItem::file(S3Object{QStringLiteral("a/report.pdf"), 3, std::nullopt, {}});
+    auto *sheet = new RenameSheet(m_model.get(), item, QString());
+    m_sheet.reset(sheet);
+    sheet->open();
+    QCOMPARE(sheet->width(), RenameSheet::kWidth);
+    QCOMPARE(sheet->title()->text(), QStringLiteral("Rename \u201Creport.pdf\u201D"));
+    QCOMPARE(sheet->nameField()->text(), QStringLiteral("report.pdf"));
+    QVERIFY(!sheet->renameButton()->isEnabled());
+    QCOMPARE(sheet->folderNote()->isVisible(), folder);
+    replaceText(sheet->nameField(), typed);
+    QCOMPARE(sheet->renameButton()->isEnabled(), enabled);
+}
+
+void TstNameSheets::renamesAFileAndAFolder()
+{
+    m_moto->putObject(m_bucket, QStringLiteral("notes.txt"), "hello");
+    m_moto->putObject(m_bucket, QStringLiteral("old/"));
+    m_moto->putObject(m_bucket, QStringLiteral("old/a.txt"), "a");
+    openBucket();
+    const std::unique_ptr<R2Client> client = m_moto->client();
+
+    // A name that hides a direction override shows it in the title.
+    const BrowserItem file = BrowserItem::file(S3Object{QStringLiteral("notes.txt"), 5, {}, {}});
+    const BrowserItem tricky =
+        BrowserItem::file(S3Object{QStringLiteral("evil\u202Etxt.exe"), 5, {}, {}});
+    RenameSheet titled(m_model.get(), tricky, QString());
+    QCOMPARE(titled.title()->text(), QStringLiteral("Rename \u201Cevil\\u202Etxt.exe\u201D"));
+
+    auto *renameFile = new RenameSheet(m_model.get(), file, QString());
+    m_sheet.reset(renameFile);
+    renameFile->open();
+    replaceText(renameFile->nameField(), QStringLiteral("renamed.txt "));
+    QTest::keyClick(renameFile->nameField(), Qt::Key_Return);
+    QVERIFY(!renameFile->isVisible());
+    QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("renamed.txt")));
+    QTRY_VERIFY(!keysOf(*client, m_bucket).contains(QStringLiteral("notes.txt")));
+    QCOMPARE(m_moto->getObject(m_bucket, QStringLiteral("renamed.txt")), QByteArray("hello"));
+
+    auto *renameFolder =
+        new RenameSheet(m_model.get(), BrowserItem::folder(QStringLiteral("old/")), QString());
+    m_sheet.reset(renameFolder);
+    renameFolder->open();
+    QVERIFY(renameFolder->folderNote()->isVisible());
+    replaceText(renameFolder->nameField(), QStringLiteral("new"));
+    QTest::mouseClick(renameFolder->renameButton(), Qt::LeftButton);
+    QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("new/a.txt")));
+    QTRY_VERIFY(!keysOf(*client, m_bucket).contains(QStringLiteral("old/a.txt")));
+}
+
+QTEST_MAIN(TstNameSheets)
+#include "tst_namesheets.moc"

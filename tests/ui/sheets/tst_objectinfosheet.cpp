@@ -1,0 +1,249 @@
+#include "core/accounts/accountstore.h"
+#include "support/faultserver.h"
+#include "support/motofixture.h"
+#include "support/testservices.h"
+#include "ui/common/formatters.h"
+#include "ui/model/appmodel.h"
+#include "ui/model/browsermodel.h"
+#include "ui/sheets/objectinfosheet.h"
+#include "ui/support/manualsleeper.h"
+#include "ui/support/recordingclipboard.h"
+#include "ui/support/recordingurlopener.h"
+#include "ui/support/s3replies.h"
+#include "ui/support/scripteddialogs.h"
+#include "ui/support/testaccounts.h"
+#include "ui/support/testshellservices.h"
+#include "ui/support/uitesthome.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(BrowserItem)
+
+class TstObjectInfoSheet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rows_data();
+    void rows();
+    void contentTypeFromTheHead();
+    void copiesALinkForEachLifetime_data();
+    void copiesALinkForEachLifetime();
+    void copiedShowsForTwoSecondsAlsoAfterClosing();
+    void closingEndsTheHeadRequest();
+
+private:
+    ObjectInfoSheet *openSheet(const BrowserItem &item);
+    void openBucket(const QString &bucket);
+
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<MotoFixture> m_moto;
+    std::shared_ptr<ManualSleeper> m_sleeper;
+    std::shared_ptr<RecordingClipboard> m_clipboard;
+    ShellServices m_services;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<ObjectInfoSheet> m_sheet;
+};
+
+void TstObjectInfoSheet::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_home = std::make_unique<UiTestHome>();
+    m_moto = std::make_unique<MotoFixture>();
+}
+
+void TstObjectInfoSheet::init()
+{
+    m_home->clear();
+    TestAccounts::pointS3At(m_moto->url());
+    m_sleeper = std::make_shared<ManualSleeper>();
+    m_services = testShellServices(std::make_shared<ScriptedDialogs>(),
+                                   std::make_shared<RecordingUrlOpener>(), m_sleeper);
+    m_clipboard = std::static_pointer_cast<RecordingClipboard>(m_services.clipboard);
+}
+
+void TstObjectInfoSheet::cleanup()
+{
+    m_sheet.reset();
+    m_model.reset();
+}
+
+void TstObjectInfoSheet::openBucket(const QString &bucket)
+{
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    m_model = std::make_unique<AppModel>(m_services);
+    m_model->setSelection(BucketSelection{account.id, bucket});
+    QTRY_VERIFY(!m_model->browser()->isLoading());
+}
+
+ObjectInfoSheet *TstObjectInfoSheet::openSheet(const BrowserItem &item)
+{
+    m_sheet = std::make_unique<ObjectInfoSheet>(m_model.get(), m_services, item);
+    m_sheet->open();
+    return m_sheet.get();
+}
+
+void TstObjectInfoSheet::rows_data()
+{
+    QTest::addColumn<BrowserItem>("item");
+    QTest::addColumn<QStringList>("shown");
+    const QDateTime modified(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC);
+    QTest::newRow("folder") << BrowserItem::folder(QStringLiteral("photos/2024/"))
+                            << QStringList{QStringLiteral("Key")};
+    QTest::newRow("file") << BrowserItem::file(S3Object{QStringLiteral("a/b.txt"), 1234, modified,
+                                                        QStringLiteral("abc123")})
+                          << QStringList{QStringLiteral("Key"), QStringLiteral("Size"),
+                                         QStringLiteral("Modified"), QStringLiteral("ETag")};
+    QTest::newRow("no date, no tag")
+        << BrowserItem::file(S3Object{QStringLiteral("b.bin"), 0, std::nullopt, QString()})
+        << QStringList{QStringLiteral("Key"), QStringLiteral("Size")};
+}
+
+void TstObjectInfoSheet::rows()
+{
+    QFETCH(BrowserItem, item);
+    QFETCH(QStringList, shown);
+    FaultServer server;
+    server.setFallback(FaultServer::Reply::status(404));
+    TestAccounts::pointS3At(server.url());
+    openBucket(QStringLiteral("b"));
+    const qsizetype listed = server.requests().size();
+    ObjectInfoSheet *sheet = openSheet(item);
+    QCOMPARE(sheet->width(), ObjectInfoSheet::kWidth);
+    for (const QString &label :
+         {QStringLiteral("Key"), QStringLiteral("Size"), QStringLiteral("Modified"),
+          QStringLiteral("ETag"), QStringLiteral("Content Type")})
+        QCOMPARE(!sheet->value(label).isEmpty(), shown.contains(label));
+    QCOMPARE(sheet->value(QStringLiteral("Key")), item.key);
+    if (shown.contains(QStringLiteral("Size")))
+        QCOMPARE(sheet->value(QStringLiteral("Size")), Formatters::byteCount(item.size));
+    if (shown.contains(QStringLiteral("Modified")))
+        QCOMPARE(sheet->value(QStringLiteral("Modified")), Formatters::date(*item.modified));
+    // A folder has no link section and asks for no head; a file's head failed quietly.
+    QCOMPARE(sheet->copyButton() != nullptr, !item.isFolder);
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size() - listed, item.isFolder ? 0 : 1);
+    if (!item.isFolder)
+        QCOMPARE(server.requests().last().method, QByteArray("HEAD"));
+    QVERIFY(sheet->value(QStringLiteral("Content Type")).isEmpty());
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QVERIFY(!sheet->isVisible());
+}
+
+void TstObjectInfoSheet::contentTypeFromTheHead()
+{
+    const QString bucket = TestServices::uniqueName(QStringLiteral("info"));
+    m_moto->createBucket(bucket);
+    m_moto->putObject(bucket, QStringLiteral("notes.txt"), "hello");
+    openBucket(bucket);
+    ObjectInfoSheet *sheet = openSheet(
+        BrowserItem::file(S3Object{QStringLiteral("notes.txt"), 5, std::nullopt, QString()}));
+    QTRY_COMPARE(sheet->value(QStringLiteral("Content Type")),
+                 QStringLiteral("application/octet-stream"));
+}
+
+void TstObjectInfoSheet::copiesALinkForEachLifetime_data()
+{
+    QTest::addColumn<int>("downPresses");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("seconds");
+    QTest::newRow("15 minutes") << -1 << "15 minutes"
+                                << "900";
+    QTest::newRow("1 hour") << 0 << "1 hour"
+                            << "3600";
+    QTest::newRow("12 hours") << 1 << "12 hours"
+                              << "43200";
+    QTest::newRow("1 day") << 2 << "1 day"
+                           << "86400";
+    QTest::newRow("7 days") << 3 << "7 days"
+                            << "604800";
+}
+
+void TstObjectInfoSheet::copiesALinkForEachLifetime()
+{
+    QFETCH(int, downPresses);
+    QFETCH(QString, label);
+    QFETCH(QString, seconds);
+    openBucket(QStringLiteral("photos"));
+    ObjectInfoSheet *sheet = openSheet(
+        BrowserItem::file(S3Object{QStringLiteral("2024/a b.jpg"), 5, std::nullopt, QString()}));
+    QCOMPARE(sheet->expiryPicker()->currentText(), QStringLiteral("1 hour"));
+    sheet->expiryPicker()->setFocus();
+    QTest::keyClick(sheet->expiryPicker(), downPresses < 0 ? Qt::Key_Up : Qt::Key_Down);
+    for (int i = 1; i < downPresses; ++i)
+        QTest::keyClick(sheet->expiryPicker(), Qt::Key_Down);
+    if (downPresses == 0)
+        QTest::keyClick(sheet->expiryPicker(), Qt::Key_Up);
+    QCOMPARE(sheet->expiryPicker()->currentText(), label);
+    QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    QCOMPARE(m_clipboard->copied.size(), 1);
+    const QUrl link(m_clipboard->copied.first());
+    QCOMPARE(link.path(), QStringLiteral("/photos/2024/a b.jpg"));
+    const QUrlQuery query(link);
+    QCOMPARE(query.queryItemValue(QStringLiteral("X-Amz-Expires")), seconds);
+    QCOMPARE(query.queryItemValue(QStringLiteral("X-Amz-SignedHeaders")), QStringLiteral("host"));
+    QVERIFY(!query.queryItemValue(QStringLiteral("X-Amz-Signature")).isEmpty());
+    QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copied!"));
+}
+
+void TstObjectInfoSheet::copiedShowsForTwoSecondsAlsoAfterClosing()
+{
+    using namespace std::chrono_literals;
+    openBucket(QStringLiteral("photos"));
+    const BrowserItem file =
+        BrowserItem::file(S3Object{QStringLiteral("a.jpg"), 5, std::nullopt, QString()});
+    ObjectInfoSheet *sheet = openSheet(file);
+    QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copy Link"));
+    QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    m_sleeper->advance(1000ms);
+    // A second copy starts its own reset; the first one still ends the label.
+    QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    QCOMPARE(m_clipboard->copied.size(), 2);
+    m_sleeper->advance(999ms);
+    QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copied!"));
+    m_sleeper->advance(1ms);
+    QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copy Link"));
+    m_sleeper->advance(1000ms);
+    QCOMPARE(m_sleeper->sleeping(), 0);
+
+    // Closed while "Copied!" shows: the reset runs out against nothing.
+    QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    sheet->accept();
+    m_sheet.reset();
+    QCOMPARE(m_sleeper->sleeping(), 1);
+    m_sleeper->advance(2000ms);
+    QCOMPARE(m_sleeper->sleeping(), 0);
+}
+
+void TstObjectInfoSheet::closingEndsTheHeadRequest()
+{
+    FaultServer server;
+    server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    TestAccounts::pointS3At(server.url());
+    openBucket(QStringLiteral("b"));
+    FaultServer::Reply slow = FaultServer::Reply::status(200);
+    slow.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
+    slow.delayMs = 300;
+    server.enqueue(slow);
+    QPointer<ObjectInfoSheet> sheet =
+        openSheet(BrowserItem::file(S3Object{QStringLiteral("a.txt"), 5, std::nullopt, QString()}));
+    const qsizetype before = server.requests().size();
+    QTRY_VERIFY(server.requests().size() > before);
+    sheet->reject();
+    m_sheet.reset();
+    QVERIFY(!sheet);
+    // The reply arrives and is dropped.
+    QTest::qWait(600);
+}
+
+QTEST_MAIN(TstObjectInfoSheet)
+#include "tst_objectinfosheet.moc"
