@@ -9,7 +9,7 @@
 // of the matching freedesktop name, else a drawing of our own, so a symbol never shows as a
 // broken shape. A symbol given a tint is drawn in that colour when it has a drawing. Every symbol
 // a view names must be in the table of symbolicon.cpp; tst_symbolicon finds the names written
-// as the first argument of symbolIcon(), PlaceholderView() and PlaceholderSheet() in src/ui and
+// as the first argument of symbolIcon() and PlaceholderView() in src/ui and
 // fails, naming the file, for one the table lacks. GUI thread.
 QIcon symbolIcon(const QString &symbol);
 QIcon symbolIcon(const QString &symbol, const QColor &tint);

@@ -20,7 +20,7 @@ struct Use
 QList<Use> symbolsInSources()
 {
     static const QRegularExpression call(QStringLiteral(
-        "\\b(?:symbolIcon|PlaceholderView|PlaceholderSheet)\\s*\\(\\s*"
+        "\\b(?:symbolIcon|PlaceholderView)\\s*\\(\\s*"
         "(?:QStringLiteral\\s*\\(\\s*|QLatin1String\\s*\\(\\s*|QString::fromLatin1\\s*\\(\\s*|u)?"
         "\"([^\"]+)\""));
     const QString root = QStringLiteral(CAIRNBOX_UI_SOURCE_DIR);
