@@ -1,22 +1,9 @@
 #include "ui/model/helpsearch.h"
 
 #include "ui/model/helparticles.h"
+#include "ui/model/nametrim.h"
 
 namespace {
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t';
-    };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool matches(HelpTopic topic, const QString &query)
 {
@@ -34,7 +21,7 @@ namespace HelpSearch {
 
 QList<HelpTopic> filteredTopics(const QString &search)
 {
-    const QString query = trimmedOfSpacesAndTabs(search);
+    const QString query = trimSpacesAndTabs(search);
     const QList<HelpTopic> all = allHelpTopics();
     if (query.isEmpty())
         return all;

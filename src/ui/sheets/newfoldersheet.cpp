@@ -1,6 +1,6 @@
 #include "ui/sheets/newfoldersheet.h"
 
-#include "ui/common/nametrim.h"
+#include "ui/model/nametrim.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/model/appmodel.h"

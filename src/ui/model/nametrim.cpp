@@ -1,4 +1,4 @@
-#include "ui/common/nametrim.h"
+#include "ui/model/nametrim.h"
 
 QString trimSpacesAndTabs(const QString &text)
 {
