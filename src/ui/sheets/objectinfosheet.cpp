@@ -26,6 +26,13 @@
 
 namespace {
 
+// The "Copied!" resets outlive their sheet; only the application's finish at quit ends them early.
+TaskGuard &copiedResets()
+{
+    static TaskGuard guard;
+    return guard;
+}
+
 constexpr int kIconSize = 32;
 constexpr int kPickerMaxWidth = 220;
 constexpr std::chrono::milliseconds kCopiedFor{2000};
@@ -217,7 +224,7 @@ void ObjectInfoSheet::copyLink()
         return;
     m_services.clipboard->setText(link->toString(QUrl::FullyEncoded));
     setCopied(true);
-    resetCopied(this, m_services.sleeper);
+    resetCopied(this, m_services.sleeper, copiedResets().token());
 }
 
 void ObjectInfoSheet::setCopied(bool copied)
@@ -226,13 +233,13 @@ void ObjectInfoSheet::setCopied(bool copied)
 }
 
 QCoro::Task<> ObjectInfoSheet::resetCopied(QPointer<ObjectInfoSheet> sheet,
-                                           std::shared_ptr<Sleeper> sleeper)
+                                           std::shared_ptr<Sleeper> sleeper, std::stop_token stop)
 {
     // Runs its two seconds even when the sheet has closed; each copy has its own, so the label
     // returns two seconds after the first of quick copies.
     if (sleeper) {
         try {
-            co_await sleeper->sleep(kCopiedFor, {});
+            co_await sleeper->sleep(kCopiedFor, stop);
         } catch (const std::exception &) {
         }
     }

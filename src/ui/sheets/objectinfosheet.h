@@ -53,7 +53,7 @@ private:
     void setCopied(bool copied);
     static QCoro::Task<> fetchHead(ObjectInfoSheet *sheet, std::stop_token stop);
     static QCoro::Task<> resetCopied(QPointer<ObjectInfoSheet> sheet,
-                                     std::shared_ptr<Sleeper> sleeper);
+                                     std::shared_ptr<Sleeper> sleeper, std::stop_token stop);
 
     AppModel *m_model;
     ShellServices m_services;
