@@ -5,8 +5,8 @@
 #include "core/async/runonpool.h"
 #include "core/net/networkerror.h"
 #include "core/s3/r2client.h"
-#include "ui/model/nametrim.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/nametrim.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 #include "ui/sheets/newfoldersheet.h"
 
-#include "ui/model/nametrim.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
+#include "ui/model/nametrim.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "ui/sheets/renamesheet.h"
 
-#include "ui/model/nametrim.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
+#include "ui/model/nametrim.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
