@@ -22,7 +22,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,51 +131,44 @@ int main(int argc, char *argv[])
         return windows->window(QString::fromLatin1(identifier));
     };
     bool saved = true;
-    const auto shoot = [&](int at, std::function<QWidget *()> prepare, const char *file) {
-        QTimer::singleShot(at, [&, prepare, file] {
-            saved = save(prepare(), output.filePath(QString::fromLatin1(file))) && saved;
-        });
+    // One shot after the other: a shot's settling must not let the next one's preparation in.
+    std::vector<std::pair<std::function<QWidget *()>, const char *>> shots;
+    const auto shoot = [&shots](std::function<QWidget *()> prepare, const char *file) {
+        shots.emplace_back(std::move(prepare), file);
     };
 
+    shoot([&] { return app.mainWindow(); }, "main-transfers-bar.png");
     shoot(
-        2500, [&] { return app.mainWindow(); }, "main-transfers-bar.png");
-    shoot(
-        2700,
         [&] {
             windows->open(QString::fromLatin1(WindowRouter::kTransfers));
             return window(WindowRouter::kTransfers);
         },
         "transfers.png");
     shoot(
-        3200,
         [&] {
             windows->open(QString::fromLatin1(WindowRouter::kSettings));
             return window(WindowRouter::kSettings);
         },
         "settings-accounts.png");
     shoot(
-        3600,
         [&] {
             window(WindowRouter::kSettings)->findChild<QTabWidget *>()->setCurrentIndex(1);
             return window(WindowRouter::kSettings);
         },
         "settings-general.png");
     shoot(
-        4000,
         [&] {
             windows->open(QString::fromLatin1(WindowRouter::kHelp));
             return window(WindowRouter::kHelp);
         },
         "help-getting-started.png");
     shoot(
-        4400,
         [&] {
             app.model()->setHelpTopic(HelpTopic::Shortcuts);
             return window(WindowRouter::kHelp);
         },
         "help-shortcuts.png");
     shoot(
-        4800,
         [&] {
             app.model()->setHelpTopic(HelpTopic::Transfers);
             window(WindowRouter::kHelp)
@@ -182,13 +178,14 @@ int main(int argc, char *argv[])
         },
         "help-search.png");
     shoot(
-        5200,
         [&] {
             windows->open(QString::fromLatin1(WindowRouter::kAbout));
             return window(WindowRouter::kAbout);
         },
         "about.png");
-    QTimer::singleShot(5600, [&] {
+    QTimer::singleShot(2500, [&] {
+        for (const auto &[prepare, file] : shots)
+            saved = save(prepare(), output.filePath(QString::fromLatin1(file))) && saved;
         app.model()->transfers()->cancelAll();
         QTimer::singleShot(500, [&] { QApplication::exit(saved ? 0 : 1); });
     });
