@@ -20,6 +20,7 @@
 #include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -392,6 +393,9 @@ void TstSettingsView::removeKeepsASharedKeyUntilItsLastAccountGoes()
     makeApp();
     AccountsPane *pane = openSettings()->accountsPane();
     QListView *list = pane->list();
+    // The rows follow the store through adds and removals as an item model must.
+    QAbstractItemModelTester tester(list->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(list->model()->rowCount(), 3);
     QCOMPARE(list->model()->index(2, 0).data(AccountListModel::kDetailRole).toString(),
              shared.accountID + QStringLiteral(" \u00B7 ") + shared.accessKeyID);
