@@ -122,6 +122,15 @@ int main(int argc, char *argv[])
         [&] { browser->setSelection({QStringLiteral("sunset.png")}); },
         [&] { shoot(QStringLiteral("browser-list.png")); },
         [&] {
+            app.mainWindow()->resize(app.mainWindow()->minimumSize());
+            app.model()->browser()->setViewMode(BrowserViewMode::Tree);
+        },
+        [&] { shoot(QStringLiteral("browser-minimum.png")); },
+        [&] {
+            app.model()->browser()->setViewMode(BrowserViewMode::List);
+            app.mainWindow()->resize(1100, 680);
+        },
+        [&] {
             const ListingTable *table = view()->table();
             const int row = table->adapter()->rowOfKey(QStringLiteral("documents/"));
             const QRect rect = table->visualRect(table->adapter()->index(row, 0));
