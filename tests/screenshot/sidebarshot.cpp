@@ -15,7 +15,7 @@
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
-#include "ui/sidebar/sidebarmodel.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 #include "ui/sidebar/sidebarview.h"
 #include "ui/support/s3replies.h"
 
@@ -41,7 +41,7 @@ bool shoot(const CairnboxApp &app, const QString &path)
 // The row of the account section `section` (or of the favorites) whose text is `name`.
 QModelIndex rowNamed(SidebarView *sidebar, const QString &name)
 {
-    SidebarModel *rows = sidebar->rows();
+    SidebarItemModel *rows = sidebar->rows();
     for (int s = 0; s < rows->rowCount(); ++s) {
         const QModelIndex section = rows->index(s, 0);
         for (int r = 0; r < rows->rowCount(section); ++r) {

@@ -10,7 +10,7 @@
 #include "ui/app/windowrouter.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
-#include "ui/model/userdefaults.h"
+#include "ui/model/appsettings.h"
 #include "ui/settings/settingsview.h"
 
 #include <QApplication>
@@ -120,8 +120,8 @@ int main(int argc, char *argv[])
                              R2Jurisdiction::Eu),
                      QStringLiteral("secret-two"));
     }
-    UserDefaults::setString(QStringLiteral("downloadFolder"),
-                            QDir::homePath() + QStringLiteral("/Downloads/R2"));
+    AppSettings::setString(QStringLiteral("downloadFolder"),
+                           QDir::homePath() + QStringLiteral("/Downloads/R2"));
 
     CairnboxApp app;
     app.show();

@@ -8,8 +8,8 @@
 #include "core/observed.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
+#include "ui/model/appsettings.h"
 #include "ui/model/browsermodel.h"
-#include "ui/model/userdefaults.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ AppModel::AppModel(const ShellServices &services, QObject *parent)
       m_favorites(std::make_unique<FavoritesStore>()),
       m_browser(std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), services))
 {
-    const int limit = UserDefaults::integer(QString::fromLatin1(kMaxConcurrentTransfersKey))
+    const int limit = AppSettings::integer(QString::fromLatin1(kMaxConcurrentTransfersKey))
                           .value_or(TransferManager::kDefaultMaxConcurrent);
     m_transfers->setMaxConcurrent(qMax(limit, 1));
 

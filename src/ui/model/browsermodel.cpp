@@ -7,9 +7,9 @@
 #include "core/observed.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
+#include "ui/model/appsettings.h"
 #include "ui/model/browserlevel.h"
 #include "ui/model/browsermodeltext.h"
-#include "ui/model/userdefaults.h"
 
 #include <QLocale>
 
@@ -22,7 +22,7 @@ BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
     : QObject(parent), m_accounts(accounts), m_transfers(transfers),
       m_services(std::move(services)), m_level(std::make_unique<BrowserLevel>())
 {
-    const std::optional<QString> stored = UserDefaults::string(QString::fromLatin1(kViewModeKey));
+    const std::optional<QString> stored = AppSettings::string(QString::fromLatin1(kViewModeKey));
     m_viewMode =
         browserViewModeFromRawValue(stored.value_or(QString())).value_or(BrowserViewMode::List);
 }
@@ -67,7 +67,7 @@ void BrowserModel::setViewMode(BrowserViewMode mode)
     if (m_viewMode == mode)
         return;
     m_viewMode = mode;
-    UserDefaults::setString(QString::fromLatin1(kViewModeKey), rawValue(mode));
+    AppSettings::setString(QString::fromLatin1(kViewModeKey), rawValue(mode));
     Q_EMIT viewModeChanged();
     if (mode == BrowserViewMode::Tree) {
         expandAll();
@@ -393,12 +393,9 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
             Q_EMIT itemsChanged();
         }
 
-        // A truncated page without a usable token ends the listing: asking again without one
-        // would fetch the first page for ever.
-        if (!page.isTruncated || !page.nextContinuationToken ||
-            page.nextContinuationToken->isEmpty())
+        token = nextPageToken(page);
+        if (!token)
             break;
-        token = page.nextContinuationToken;
     }
     setLoading(false);
     if (m_viewMode == BrowserViewMode::Tree)
@@ -469,10 +466,9 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
             for (const S3Object &object : page.objects)
                 received.append(BrowserItem::file(object));
             level->append(received);
-            if (!page.isTruncated || !page.nextContinuationToken ||
-                page.nextContinuationToken->isEmpty())
+            token = nextPageToken(page);
+            if (!token)
                 break;
-            token = page.nextContinuationToken;
         }
     } catch (const CancelledError &) {
         failure = QString();

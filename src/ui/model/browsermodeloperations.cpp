@@ -33,10 +33,9 @@ QCoro::Task<QList<S3Object>> listEverything(std::shared_ptr<R2Client> client, QS
         });
         const ObjectPage page = co_await request;
         objects.append(page.objects);
-        if (!page.isTruncated || !page.nextContinuationToken ||
-            page.nextContinuationToken->isEmpty())
+        token = nextPageToken(page);
+        if (!token)
             break;
-        token = page.nextContinuationToken;
     }
     co_return objects;
 }

@@ -8,11 +8,11 @@
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
+#include "ui/model/appsettings.h"
 #include "ui/model/browsermodeltext.h"
 #include "ui/model/filepanels.h"
 #include "ui/model/filetypes.h"
 #include "ui/model/uploadwalk.h"
-#include "ui/model/userdefaults.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -24,7 +24,7 @@ namespace {
 qint64 multipartThreshold()
 {
     const std::optional<int> megabytes =
-        UserDefaults::integer(QString::fromLatin1(BrowserModel::kMultipartThresholdKey));
+        AppSettings::integer(QString::fromLatin1(BrowserModel::kMultipartThresholdKey));
     if (!megabytes || *megabytes < 0)
         return BrowserModel::kDefaultMultipartThreshold;
     return qint64(*megabytes) * 1048576;
@@ -80,7 +80,7 @@ void BrowserModel::downloadPanel(const QList<BrowserItem> &items)
     if (items.isEmpty() || !m_services.panels)
         return;
     QString start =
-        UserDefaults::string(QString::fromLatin1(kDownloadFolderKey)).value_or(QString());
+        AppSettings::string(QString::fromLatin1(kDownloadFolderKey)).value_or(QString());
     if (start.isEmpty())
         start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     m_services.panels->chooseDownloadFolder(
@@ -155,10 +155,9 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
             if (destination)
                 enqueueDownload(client, bucket, object, *destination);
         }
-        if (!page.isTruncated || !page.nextContinuationToken ||
-            page.nextContinuationToken->isEmpty())
+        token = nextPageToken(page);
+        if (!token)
             break;
-        token = page.nextContinuationToken;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/accounts/accountstore.h"
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
-#include "ui/settings/accountlistmodel.h"
+#include "ui/settings/accountlistitemmodel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +28,7 @@ QToolButton *symbolButton(const QString &symbol, const QString &toolTip)
 } // namespace
 
 AccountsPane::AccountsPane(AppModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_rows(new AccountListModel(model->accounts(), this)),
+    : QWidget(parent), m_model(model), m_rows(new AccountListItemModel(model->accounts(), this)),
       m_list(new QListView),
       m_add(symbolButton(QStringLiteral("plus"), QStringLiteral("Add Account"))),
       m_edit(symbolButton(QStringLiteral("pencil"), QStringLiteral("Edit Account"))),

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class AccountListModel;
+class AccountListItemModel;
 class AppModel;
 class QListView;
 class QToolButton;
@@ -36,7 +36,7 @@ private:
     void edit(const std::optional<Account> &account);
 
     AppModel *m_model;
-    AccountListModel *m_rows;
+    AccountListItemModel *m_rows;
     QListView *m_list;
     QToolButton *m_add;
     QToolButton *m_edit;

@@ -2,8 +2,8 @@
 
 #include "core/transfers/transfermanager.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/appsettings.h"
 #include "ui/model/filepanels.h"
-#include "ui/model/userdefaults.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -53,11 +53,11 @@ GeneralPane::GeneralPane(AppModel *model, std::shared_ptr<FilePanels> panels, QW
 
     load();
     connect(m_concurrent, &QSpinBox::valueChanged, this, [this](int limit) {
-        UserDefaults::setString(key(AppModel::kMaxConcurrentTransfersKey), QString::number(limit));
+        AppSettings::setString(key(AppModel::kMaxConcurrentTransfersKey), QString::number(limit));
         m_model->transfers()->setMaxConcurrent(limit);
     });
     connect(m_threshold, &QSpinBox::valueChanged, this, [](int megabytes) {
-        UserDefaults::setString(key(kMultipartThresholdKey), QString::number(megabytes));
+        AppSettings::setString(key(kMultipartThresholdKey), QString::number(megabytes));
     });
     connect(m_choose, &QPushButton::clicked, this, &GeneralPane::chooseFolder);
     connect(m_reset, &QPushButton::clicked, this, [this] { storeFolder(QString()); });
@@ -93,11 +93,11 @@ void GeneralPane::load()
     // Loading is not a change: the steppers clamp a hand-edited value for display only.
     const QSignalBlocker concurrent(m_concurrent);
     const QSignalBlocker threshold(m_threshold);
-    m_concurrent->setValue(UserDefaults::integer(key(AppModel::kMaxConcurrentTransfersKey))
+    m_concurrent->setValue(AppSettings::integer(key(AppModel::kMaxConcurrentTransfersKey))
                                .value_or(TransferManager::kDefaultMaxConcurrent));
     m_threshold->setValue(
-        UserDefaults::integer(key(kMultipartThresholdKey)).value_or(kDefaultMultipartThresholdMB));
-    m_folderText = UserDefaults::string(key(kDownloadFolderKey)).value_or(QString());
+        AppSettings::integer(key(kMultipartThresholdKey)).value_or(kDefaultMultipartThresholdMB));
+    m_folderText = AppSettings::string(key(kDownloadFolderKey)).value_or(QString());
     showFolder();
 }
 
@@ -122,7 +122,7 @@ void GeneralPane::chooseFolder()
 
 void GeneralPane::storeFolder(const QString &folder)
 {
-    UserDefaults::setString(key(kDownloadFolderKey), folder);
+    AppSettings::setString(key(kDownloadFolderKey), folder);
     m_folderText = folder;
     showFolder();
 }

@@ -220,11 +220,11 @@ QCoro::Task<> BucketInfoSheet::count(BucketInfoSheet *sheet, std::stop_token sto
             stats.count += listed.objects.size();
             for (const S3Object &object : listed.objects)
                 stats.bytes += object.size;
-            if (!listed.isTruncated || !listed.nextContinuationToken) {
+            token = nextPageToken(listed);
+            if (!token) {
                 complete = true;
                 break;
             }
-            token = listed.nextContinuationToken;
         }
     } catch (const std::exception &) {
         complete = false;

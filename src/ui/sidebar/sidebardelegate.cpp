@@ -1,7 +1,7 @@
 #include "ui/sidebar/sidebardelegate.h"
 
 #include "ui/common/busyindicator.h"
-#include "ui/sidebar/sidebarmodel.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -19,7 +19,7 @@ const QStyle *styleOf(const QStyleOptionViewItem &option)
 
 } // namespace
 
-SidebarDelegate::SidebarDelegate(const SidebarModel *rows, QObject *parent)
+SidebarDelegate::SidebarDelegate(const SidebarItemModel *rows, QObject *parent)
     : QStyledItemDelegate(parent), m_rows(rows)
 {}
 
@@ -60,19 +60,20 @@ QStringList SidebarDelegate::errorLines(const QString &text, const QFont &font, 
 
 bool SidebarDelegate::isHeader(const QModelIndex &index) const
 {
-    const SidebarModel::RowKind kind = m_rows->rowKind(index);
+    const SidebarItemModel::RowKind kind = m_rows->rowKind(index);
     return index.isValid() && !index.parent().isValid() &&
-           (kind == SidebarModel::RowKind::AccountHeader ||
-            kind == SidebarModel::RowKind::FavoritesHeader);
+           (kind == SidebarItemModel::RowKind::AccountHeader ||
+            kind == SidebarItemModel::RowKind::FavoritesHeader);
 }
 
 void SidebarDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const SidebarModel::RowKind kind = m_rows->rowKind(index);
+    const SidebarItemModel::RowKind kind = m_rows->rowKind(index);
     // Rows without a symbol of their own keep its slot: the "Favorites" title lines up with the
     // account names, and the busy indicator takes the loading row's.
-    if (kind == SidebarModel::RowKind::FavoritesHeader || kind == SidebarModel::RowKind::Loading)
+    if (kind == SidebarItemModel::RowKind::FavoritesHeader ||
+        kind == SidebarItemModel::RowKind::Loading)
         option->features |= QStyleOptionViewItem::HasDecoration;
     if (!isHeader(index))
         return;
@@ -98,11 +99,11 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                             const QModelIndex &index) const
 {
     switch (m_rows->rowKind(index)) {
-    case SidebarModel::RowKind::Loading:
-    case SidebarModel::RowKind::Error: {
+    case SidebarItemModel::RowKind::Loading:
+    case SidebarItemModel::RowKind::Error: {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        if (m_rows->rowKind(index) == SidebarModel::RowKind::Loading)
+        if (m_rows->rowKind(index) == SidebarItemModel::RowKind::Loading)
             paintLoading(painter, opt);
         else
             paintError(painter, opt);
@@ -149,8 +150,8 @@ void SidebarDelegate::paintError(QPainter *painter, const QStyleOptionViewItem &
 
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const SidebarModel::RowKind kind = m_rows->rowKind(index);
-    if (kind != SidebarModel::RowKind::Error) {
+    const SidebarItemModel::RowKind kind = m_rows->rowKind(index);
+    if (kind != SidebarItemModel::RowKind::Error) {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (isHeader(index) && index.row() > 0)
             size.rheight() += kSectionSpacing;

@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-class SidebarModel;
+class SidebarItemModel;
 
 // Draws the sidebar rows that a plain item row cannot: section headers start their symbol where
 // the sidebar's title starts, with a little space above every section but the first (the
@@ -20,7 +20,7 @@ public:
     // Space above each section after the first.
     static constexpr int kSectionSpacing = 8;
 
-    explicit SidebarDelegate(const SidebarModel *rows, QObject *parent = nullptr);
+    explicit SidebarDelegate(const SidebarItemModel *rows, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -39,5 +39,5 @@ private:
     void paintError(QPainter *painter, const QStyleOptionViewItem &option) const;
     void paintLoading(QPainter *painter, const QStyleOptionViewItem &option) const;
 
-    const SidebarModel *m_rows;
+    const SidebarItemModel *m_rows;
 };

@@ -1,6 +1,6 @@
 #include "ui/sidebar/sidebarlist.h"
 
-#include "ui/sidebar/sidebarmodel.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Kind = SidebarModel::RowKind;
+using Kind = SidebarItemModel::RowKind;
 
 // Where a row stands in the list: its section, then 0 for the header or 1 + its row.
 std::pair<int, int> place(const QModelIndex &index)
@@ -32,7 +32,7 @@ bool isLeftOnly(const QMouseEvent *event)
 
 } // namespace
 
-SidebarList::SidebarList(SidebarModel *rows, QWidget *parent) : QTreeView(parent), m_rows(rows)
+SidebarList::SidebarList(SidebarItemModel *rows, QWidget *parent) : QTreeView(parent), m_rows(rows)
 {
     setModel(rows);
 }

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QTreeView>
 
-class SidebarModel;
+class SidebarItemModel;
 
 // The sidebar's list. Its selection only ever holds a bucket row: a left click or the arrow keys
 // on a bucket select it; other rows never take the selection, and a right or middle press
@@ -16,7 +16,7 @@ class SidebarList : public QTreeView
 {
     Q_OBJECT
 public:
-    explicit SidebarList(SidebarModel *rows, QWidget *parent = nullptr);
+    explicit SidebarList(SidebarItemModel *rows, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // Return or Enter on a favorite row.
@@ -38,7 +38,7 @@ private:
     bool isFocusable(const QModelIndex &index) const;
     void dragFavorite(const QModelIndex &index);
 
-    SidebarModel *m_rows;
+    SidebarItemModel *m_rows;
     QPersistentModelIndex m_pressedFavorite;
     QPoint m_pressPosition;
 };

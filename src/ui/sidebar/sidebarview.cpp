@@ -6,8 +6,8 @@
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/sidebar/sidebardelegate.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 #include "ui/sidebar/sidebarlist.h"
-#include "ui/sidebar/sidebarmodel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 SidebarView::SidebarView(AppModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, this)),
+    : QWidget(parent), m_model(model), m_rows(new SidebarItemModel(model, this)),
       m_list(new SidebarList(m_rows, this)), m_addButton(new QToolButton(this)),
       m_addMenu(new QMenu(this))
 {
@@ -142,7 +142,7 @@ void SidebarView::takeSelectionFromList()
         return;
     const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
     if (selected.size() == 1 &&
-        m_rows->rowKind(selected.first()) == SidebarModel::RowKind::Bucket) {
+        m_rows->rowKind(selected.first()) == SidebarItemModel::RowKind::Bucket) {
         m_model->setSelection(BucketSelection{m_rows->account(selected.first())->id,
                                               m_rows->bucket(selected.first())->name});
         return;
@@ -153,7 +153,7 @@ void SidebarView::takeSelectionFromList()
 
 void SidebarView::rowClicked(const QModelIndex &index)
 {
-    if (m_rows->rowKind(index) == SidebarModel::RowKind::Favorite)
+    if (m_rows->rowKind(index) == SidebarItemModel::RowKind::Favorite)
         m_model->openFavorite(*m_rows->favorite(index));
 }
 
@@ -165,7 +165,7 @@ void SidebarView::rowsReset()
         const QModelIndex section = m_rows->index(s, 0);
         for (int r = 0; r < m_rows->rowCount(section); ++r) {
             const QModelIndex row = m_rows->index(r, 0, section);
-            if (m_rows->rowKind(row) == SidebarModel::RowKind::Loading)
+            if (m_rows->rowKind(row) == SidebarItemModel::RowKind::Loading)
                 m_loadingRows.append(row);
         }
     }
@@ -207,7 +207,7 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QModelIndex &index)
     const std::optional<Account> account = m_rows->account(index);
     auto menu = std::make_unique<QMenu>(this);
     switch (m_rows->rowKind(index)) {
-    case SidebarModel::RowKind::AccountHeader: {
+    case SidebarItemModel::RowKind::AccountHeader: {
         if (!account)
             return nullptr;
         menu->addAction(QStringLiteral("New Bucket\u2026"), this,
@@ -221,7 +221,7 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QModelIndex &index)
                         [this, a = *account] { m_model->removeAccount(a); });
         return menu;
     }
-    case SidebarModel::RowKind::Bucket: {
+    case SidebarItemModel::RowKind::Bucket: {
         const Bucket bucket = *m_rows->bucket(index);
         const Account owner = *account;
         menu->addAction(QStringLiteral("Open"), this, [this, owner, bucket] {
@@ -244,7 +244,7 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QModelIndex &index)
         });
         return menu;
     }
-    case SidebarModel::RowKind::Favorite: {
+    case SidebarItemModel::RowKind::Favorite: {
         const Favorite favorite = *m_rows->favorite(index);
         menu->addAction(QStringLiteral("Open"), this,
                         [this, favorite] { m_model->openFavorite(favorite); });

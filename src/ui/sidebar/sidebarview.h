@@ -16,7 +16,7 @@ class QModelIndex;
 class QToolButton;
 class QTreeView;
 class SidebarList;
-class SidebarModel;
+class SidebarItemModel;
 
 // The main window's sidebar: a section per account with its buckets (or a loading or error
 // row), the "Favorites" section, their context menus and the "+" menu. The list's selection is
@@ -32,7 +32,7 @@ public:
     ~SidebarView() override;
 
     QTreeView *list() const;
-    SidebarModel *rows() const { return m_rows; }
+    SidebarItemModel *rows() const { return m_rows; }
     QToolButton *addButton() const { return m_addButton; }
     // The "+" button's menu, filled each time it opens.
     QMenu *addMenu() const { return m_addMenu; }
@@ -62,7 +62,7 @@ private:
     void showAddMenu();
 
     AppModel *m_model;
-    SidebarModel *m_rows;
+    SidebarItemModel *m_rows;
     SidebarList *m_list;
     QToolButton *m_addButton;
     QMenu *m_addMenu;

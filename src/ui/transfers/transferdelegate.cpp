@@ -2,7 +2,7 @@
 
 #include "core/transfers/transfer.h"
 #include "ui/transfers/transfericon.h"
-#include "ui/transfers/transferlistmodel.h"
+#include "ui/transfers/transferlistitemmodel.h"
 #include "ui/transfers/transfertexts.h"
 
 #include <QAbstractItemView>
@@ -45,7 +45,7 @@ QColor faded(const QPalette &palette, qreal alpha)
 
 } // namespace
 
-TransferDelegate::TransferDelegate(TransferListModel *model, QObject *parent)
+TransferDelegate::TransferDelegate(TransferListItemModel *model, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model)
 {}
 

@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-class TransferListModel;
+class TransferListItemModel;
 
 // Paints one transfer row: the state icon, the name with the status text beside it, the
 // progress bar while running, the bucket and key elided in the middle, and while the transfer
@@ -11,7 +11,7 @@ class TransferDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit TransferDelegate(TransferListModel *model, QObject *parent = nullptr);
+    explicit TransferDelegate(TransferListItemModel *model, QObject *parent = nullptr);
 
     // Where the cancel button sits in a row drawn into `row`.
     static QRect cancelButtonRect(const QRect &row);
@@ -25,5 +25,5 @@ public:
                    const QModelIndex &index) override;
 
 private:
-    TransferListModel *m_model;
+    TransferListItemModel *m_model;
 };

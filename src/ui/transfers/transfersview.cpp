@@ -4,7 +4,7 @@
 #include "ui/common/placeholderview.h"
 #include "ui/model/appmodel.h"
 #include "ui/transfers/transferdelegate.h"
-#include "ui/transfers/transferlistmodel.h"
+#include "ui/transfers/transferlistitemmodel.h"
 
 #include <QAction>
 #include <QListView>
@@ -18,7 +18,7 @@ TransfersView::TransfersView(AppModel *model, QWidget *parent)
       m_placeholder(new PlaceholderView(QStringLiteral("arrow.up.arrow.down.circle"),
                                         QStringLiteral("No Transfers"),
                                         QStringLiteral("Uploads and downloads will appear here."))),
-      m_list(new QListView), m_rows(new TransferListModel(model->transfers(), this))
+      m_list(new QListView), m_rows(new TransferListItemModel(model->transfers(), this))
 {
     TransferManager *transfers = model->transfers();
     m_clearFinished->setText(QStringLiteral("Clear Finished"));

@@ -7,7 +7,7 @@ class QAction;
 class QListView;
 class QStackedWidget;
 class PlaceholderView;
-class TransferListModel;
+class TransferListItemModel;
 
 // The content of the "Transfers" window: every transfer, newest first, with "Clear Finished"
 // and "Cancel All" above them, or the "No Transfers" placeholder while the list is empty.
@@ -21,7 +21,7 @@ public:
     QAction *clearFinishedAction() const { return m_clearFinished; }
     QAction *cancelAllAction() const { return m_cancelAll; }
     QListView *list() const { return m_list; }
-    TransferListModel *rows() const { return m_rows; }
+    TransferListItemModel *rows() const { return m_rows; }
     // The placeholder on show, or null while the list is.
     PlaceholderView *placeholder() const;
 
@@ -34,5 +34,5 @@ private:
     QStackedWidget *m_stack;
     PlaceholderView *m_placeholder;
     QListView *m_list;
-    TransferListModel *m_rows;
+    TransferListItemModel *m_rows;
 };

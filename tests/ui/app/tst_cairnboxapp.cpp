@@ -11,7 +11,7 @@
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
-#include "ui/sidebar/sidebarmodel.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 #include "ui/sidebar/sidebarview.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
@@ -250,7 +250,7 @@ void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
     SidebarView *sidebar = m_app->contentView()->sidebar();
-    SidebarModel *rows = sidebar->rows();
+    SidebarItemModel *rows = sidebar->rows();
     QCOMPARE(rows->data(rows->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Work"));
     QTRY_VERIFY_WITH_TIMEOUT(rows->indexOf(BucketSelection{account.id, bucket}).isValid(), 10000);
     QCOMPARE(qobject_cast<PlaceholderView *>(m_app->contentView()->detail())->title(),

@@ -7,9 +7,9 @@
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
+#include "ui/model/appsettings.h"
 #include "ui/model/browsermodel.h"
 #include "ui/model/filedrop.h"
-#include "ui/model/userdefaults.h"
 #include "ui/support/immediatefilepanels.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingclipboard.h"
@@ -420,7 +420,7 @@ void TstBrowserOperations::multipartThresholdComesFromTheSetting()
     QFETCH(int, size);
     QFETCH(bool, inParts);
     if (!stored.isNull())
-        UserDefaults::setString(u"multipartThresholdMB"_s, stored);
+        AppSettings::setString(u"multipartThresholdMB"_s, stored);
     m_server = std::make_unique<FaultServer>();
     m_server->setFallback(listing({}));
     makeBrowser(m_server->url());
@@ -574,10 +574,10 @@ void TstBrowserOperations::panelsAndDrops()
     const QList<BrowserItem> items{BrowserItem::file({u"a"_s, 1, {}, {}})};
     m_browser->downloadPanel(items);
     QCOMPARE(m_panels->asked.last().startFolder, downloads);
-    UserDefaults::setString(u"downloadFolder"_s, QString());
+    AppSettings::setString(u"downloadFolder"_s, QString());
     m_browser->downloadPanel(items);
     QCOMPARE(m_panels->asked.last().startFolder, downloads);
-    UserDefaults::setString(u"downloadFolder"_s, u"/srv/files"_s);
+    AppSettings::setString(u"downloadFolder"_s, u"/srv/files"_s);
     m_browser->downloadPanel(items);
     QCOMPARE(m_panels->asked.last().startFolder, u"/srv/files"_s);
     QVERIFY(m_transfers->transfers().isEmpty()); // every panel was cancelled

@@ -7,7 +7,7 @@
 #include "ui/app/windowrouter.h"
 #include "ui/model/appmodel.h"
 #include "ui/onboarding/connectaccountsheet.h"
-#include "ui/settings/accountlistmodel.h"
+#include "ui/settings/accountlistitemmodel.h"
 #include "ui/settings/accountspane.h"
 #include "ui/settings/generalpane.h"
 #include "ui/settings/settingsview.h"
@@ -397,7 +397,7 @@ void TstSettingsView::removeKeepsASharedKeyUntilItsLastAccountGoes()
     QAbstractItemModelTester tester(list->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(list->model()->rowCount(), 3);
-    QCOMPARE(list->model()->index(2, 0).data(AccountListModel::kDetailRole).toString(),
+    QCOMPARE(list->model()->index(2, 0).data(AccountListItemModel::kDetailRole).toString(),
              shared.accountID + QStringLiteral(" \u00B7 ") + shared.accessKeyID);
 
     clickRow(list, 0);

@@ -5,7 +5,7 @@
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sidebar/sidebardelegate.h"
-#include "ui/sidebar/sidebarmodel.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 #include "ui/sidebar/sidebarview.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/s3replies.h"
@@ -28,7 +28,7 @@
 
 #include <memory>
 
-using Kind = SidebarModel::RowKind;
+using Kind = SidebarItemModel::RowKind;
 
 namespace {
 
@@ -219,7 +219,7 @@ void TstSidebarView::sectionsShowLoadingErrorAndBucketRows()
     m_model->loadBuckets(home, false);
     settle();
 
-    SidebarModel *rows = m_sidebar->rows();
+    SidebarItemModel *rows = m_sidebar->rows();
     QCOMPARE(rows->rowCount(), 2);
     QCOMPARE(text(section(0)), QStringLiteral("Work & <Play>"));
     QCOMPARE(rows->rowKind(section(0)), Kind::AccountHeader);
@@ -394,7 +394,7 @@ void TstSidebarView::favoritesSectionRowsAndMenu()
                    QStringLiteral("orphan"));
     settle();
 
-    SidebarModel *rows = m_sidebar->rows();
+    SidebarItemModel *rows = m_sidebar->rows();
     const QModelIndex favoritesSection = rows->favoritesSection();
     QCOMPARE(favoritesSection, section(1));
     QCOMPARE(text(favoritesSection), QStringLiteral("Favorites"));
@@ -440,7 +440,7 @@ void TstSidebarView::draggingFavoritesReordersThem()
         m_model->favorites()->add(account, QString::fromLatin1(name), QString(),
                                   QString::fromLatin1(name));
     settle();
-    SidebarModel *rows = m_sidebar->rows();
+    SidebarItemModel *rows = m_sidebar->rows();
     const QModelIndex favorites = rows->favoritesSection();
     const auto order = [this] {
         QStringList names;
@@ -664,7 +664,7 @@ void TstSidebarView::favoritesDragWithoutTakingTheHighlight()
     const QList<QDrag *> drags = m_sidebar->list()->findChildren<QDrag *>();
     QCOMPARE(drags.size(), 1);
     std::unique_ptr<QMimeData> pressed(m_sidebar->rows()->mimeData({row(1, 1)}));
-    const QString type = QString::fromLatin1(SidebarModel::kFavoriteRowsMimeType);
+    const QString type = QString::fromLatin1(SidebarItemModel::kFavoriteRowsMimeType);
     QCOMPARE(drags.first()->mimeData()->data(type), pressed->data(type));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, from);
     // However the drag ended, the highlight is the open bucket's.

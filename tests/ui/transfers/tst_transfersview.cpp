@@ -12,7 +12,7 @@
 #include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 #include "ui/transfers/transferdelegate.h"
-#include "ui/transfers/transferlistmodel.h"
+#include "ui/transfers/transferlistitemmodel.h"
 #include "ui/transfers/transfersbar.h"
 #include "ui/transfers/transfersview.h"
 #include "ui/transfers/transfertexts.h"
@@ -237,7 +237,7 @@ void TstTransfersView::rowsShowEveryStateNewestFirstAndCancelClearAndCancelAllWo
 
 void TstTransfersView::progressIsGatheredButAStateChangeShowsAtOnce()
 {
-    TransferListModel rows(m_model->transfers());
+    TransferListItemModel rows(m_model->transfers());
     const auto running = enqueueHeld(QStringLiteral("big.iso"));
     QTRY_COMPARE(running->state(), TransferState::running());
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);

@@ -1,4 +1,4 @@
-#include "ui/sidebar/sidebarmodel.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
@@ -45,7 +45,7 @@ const QIcon &folderIcon()
 
 } // namespace
 
-QVariant SidebarModel::decoration(const Row &row)
+QVariant SidebarItemModel::decoration(const Row &row)
 {
     switch (row.kind) {
     case RowKind::Error:
@@ -59,20 +59,20 @@ QVariant SidebarModel::decoration(const Row &row)
     }
 }
 
-SidebarModel::SidebarModel(AppModel *model, QObject *parent)
+SidebarItemModel::SidebarItemModel(AppModel *model, QObject *parent)
     : QAbstractItemModel(parent), m_model(model)
 {
     connect(model->accounts(), &AccountStore::accountsChanged, this,
-            &SidebarModel::scheduleRebuild);
+            &SidebarItemModel::scheduleRebuild);
     connect(model->favorites(), &FavoritesStore::favoritesChanged, this,
-            &SidebarModel::scheduleRebuild);
-    connect(model, &AppModel::bucketsByAccountChanged, this, &SidebarModel::scheduleRebuild);
-    connect(model, &AppModel::bucketErrorsChanged, this, &SidebarModel::scheduleRebuild);
-    connect(model, &AppModel::loadingBucketsChanged, this, &SidebarModel::scheduleRebuild);
+            &SidebarItemModel::scheduleRebuild);
+    connect(model, &AppModel::bucketsByAccountChanged, this, &SidebarItemModel::scheduleRebuild);
+    connect(model, &AppModel::bucketErrorsChanged, this, &SidebarItemModel::scheduleRebuild);
+    connect(model, &AppModel::loadingBucketsChanged, this, &SidebarItemModel::scheduleRebuild);
     rebuild();
 }
 
-void SidebarModel::scheduleRebuild()
+void SidebarItemModel::scheduleRebuild()
 {
     // A start-up or a reload changes several fields in a row; one rebuild covers them all.
     if (m_rebuildScheduled)
@@ -87,7 +87,7 @@ void SidebarModel::scheduleRebuild()
         Qt::QueuedConnection);
 }
 
-void SidebarModel::rebuild()
+void SidebarItemModel::rebuild()
 {
     m_rebuildScheduled = false;
     QList<Section> sections;
@@ -105,7 +105,7 @@ void SidebarModel::rebuild()
     endResetModel();
 }
 
-QList<SidebarModel::Row> SidebarModel::accountContent(const Account &account) const
+QList<SidebarItemModel::Row> SidebarItemModel::accountContent(const Account &account) const
 {
     const auto buckets = m_model->bucketsByAccount().constFind(account.id);
     const bool listed = buckets != m_model->bucketsByAccount().constEnd();
@@ -122,7 +122,7 @@ QList<SidebarModel::Row> SidebarModel::accountContent(const Account &account) co
     return rows;
 }
 
-const SidebarModel::Section *SidebarModel::sectionOf(const QModelIndex &index) const
+const SidebarItemModel::Section *SidebarItemModel::sectionOf(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this)
         return nullptr;
@@ -130,7 +130,7 @@ const SidebarModel::Section *SidebarModel::sectionOf(const QModelIndex &index) c
     return row < m_sections.size() ? &m_sections[row] : nullptr;
 }
 
-const SidebarModel::Row *SidebarModel::rowOf(const QModelIndex &index) const
+const SidebarItemModel::Row *SidebarItemModel::rowOf(const QModelIndex &index) const
 {
     if (!index.isValid() || index.internalId() == kSectionId)
         return nullptr;
@@ -138,7 +138,7 @@ const SidebarModel::Row *SidebarModel::rowOf(const QModelIndex &index) const
     return section && index.row() < section->rows.size() ? &section->rows[index.row()] : nullptr;
 }
 
-SidebarModel::RowKind SidebarModel::rowKind(const QModelIndex &index) const
+SidebarItemModel::RowKind SidebarItemModel::rowKind(const QModelIndex &index) const
 {
     if (const Row *row = rowOf(index))
         return row->kind;
@@ -146,25 +146,25 @@ SidebarModel::RowKind SidebarModel::rowKind(const QModelIndex &index) const
     return section ? section->kind : RowKind::AccountHeader;
 }
 
-std::optional<Account> SidebarModel::account(const QModelIndex &index) const
+std::optional<Account> SidebarItemModel::account(const QModelIndex &index) const
 {
     const Section *section = sectionOf(index);
     return section ? section->account : std::nullopt;
 }
 
-std::optional<Bucket> SidebarModel::bucket(const QModelIndex &index) const
+std::optional<Bucket> SidebarItemModel::bucket(const QModelIndex &index) const
 {
     const Row *row = rowOf(index);
     return row ? row->bucket : std::nullopt;
 }
 
-std::optional<Favorite> SidebarModel::favorite(const QModelIndex &index) const
+std::optional<Favorite> SidebarItemModel::favorite(const QModelIndex &index) const
 {
     const Row *row = rowOf(index);
     return row ? row->favorite : std::nullopt;
 }
 
-QModelIndex SidebarModel::indexOf(const BucketSelection &selection) const
+QModelIndex SidebarItemModel::indexOf(const BucketSelection &selection) const
 {
     for (qsizetype s = 0; s < m_sections.size(); ++s) {
         const Section &section = m_sections[s];
@@ -179,14 +179,14 @@ QModelIndex SidebarModel::indexOf(const BucketSelection &selection) const
     return {};
 }
 
-QModelIndex SidebarModel::favoritesSection() const
+QModelIndex SidebarItemModel::favoritesSection() const
 {
     if (m_sections.isEmpty() || m_sections.last().kind != RowKind::FavoritesHeader)
         return {};
     return createIndex(int(m_sections.size() - 1), 0, kSectionId);
 }
 
-QString SidebarModel::favoriteTooltip(const Favorite &favorite) const
+QString SidebarItemModel::favoriteTooltip(const Favorite &favorite) const
 {
     const std::optional<Account> owner = m_model->account(favorite.accountID);
     QString text =
@@ -196,7 +196,7 @@ QString SidebarModel::favoriteTooltip(const Favorite &favorite) const
     return text;
 }
 
-QModelIndex SidebarModel::index(int row, int column, const QModelIndex &parent) const
+QModelIndex SidebarItemModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (column != 0 || row < 0)
         return {};
@@ -208,14 +208,14 @@ QModelIndex SidebarModel::index(int row, int column, const QModelIndex &parent) 
     return createIndex(row, 0, quintptr(parent.row() + 1));
 }
 
-QModelIndex SidebarModel::parent(const QModelIndex &child) const
+QModelIndex SidebarItemModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid() || child.internalId() == kSectionId)
         return {};
     return createIndex(int(child.internalId() - 1), 0, kSectionId);
 }
 
-int SidebarModel::rowCount(const QModelIndex &parent) const
+int SidebarItemModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return int(m_sections.size());
@@ -224,12 +224,12 @@ int SidebarModel::rowCount(const QModelIndex &parent) const
     return int(m_sections[parent.row()].rows.size());
 }
 
-int SidebarModel::columnCount(const QModelIndex &) const
+int SidebarItemModel::columnCount(const QModelIndex &) const
 {
     return 1;
 }
 
-QVariant SidebarModel::data(const QModelIndex &index, int role) const
+QVariant SidebarItemModel::data(const QModelIndex &index, int role) const
 {
     const Section *section = sectionOf(index);
     if (!section)
@@ -273,7 +273,7 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     }
 }
 
-Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
+Qt::ItemFlags SidebarItemModel::flags(const QModelIndex &index) const
 {
     switch (rowKind(index)) {
     case RowKind::Bucket:
@@ -287,22 +287,22 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
     }
 }
 
-Qt::DropActions SidebarModel::supportedDragActions() const
+Qt::DropActions SidebarItemModel::supportedDragActions() const
 {
     return Qt::MoveAction;
 }
 
-Qt::DropActions SidebarModel::supportedDropActions() const
+Qt::DropActions SidebarItemModel::supportedDropActions() const
 {
     return Qt::MoveAction;
 }
 
-QStringList SidebarModel::mimeTypes() const
+QStringList SidebarItemModel::mimeTypes() const
 {
     return {QString::fromLatin1(kFavoriteRowsMimeType)};
 }
 
-QMimeData *SidebarModel::mimeData(const QModelIndexList &indexes) const
+QMimeData *SidebarItemModel::mimeData(const QModelIndexList &indexes) const
 {
     QList<int> rows;
     for (const QModelIndex &index : indexes) {
@@ -321,7 +321,7 @@ QMimeData *SidebarModel::mimeData(const QModelIndexList &indexes) const
     return data;
 }
 
-QList<int> SidebarModel::decodeFavoriteRows(const QMimeData *data)
+QList<int> SidebarItemModel::decodeFavoriteRows(const QMimeData *data)
 {
     QList<int> rows;
     if (!data)
@@ -337,8 +337,8 @@ QList<int> SidebarModel::decodeFavoriteRows(const QMimeData *data)
     return rows;
 }
 
-bool SidebarModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
-                                   const QModelIndex &parent) const
+bool SidebarItemModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                       const QModelIndex &parent) const
 {
     if (action != Qt::MoveAction || !parent.isValid() || parent != favoritesSection())
         return false;
@@ -350,8 +350,8 @@ bool SidebarModel::canDropMimeData(const QMimeData *data, Qt::DropAction action,
            std::all_of(rows.begin(), rows.end(), [count](int r) { return r >= 0 && r < count; });
 }
 
-bool SidebarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                                const QModelIndex &parent)
+bool SidebarItemModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row,
+                                    int column, const QModelIndex &parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;

@@ -10,14 +10,14 @@ class AccountStore;
 
 // The accounts pane's rows over the account store's list, in its order; reset whenever the store
 // changes (a handful of accounts). GUI thread.
-class AccountListModel : public QAbstractListModel
+class AccountListItemModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
     // The second line: the account ID, " · ", the access key ID.
     static constexpr int kDetailRole = Qt::UserRole + 1;
 
-    explicit AccountListModel(AccountStore *store, QObject *parent = nullptr);
+    explicit AccountListItemModel(AccountStore *store, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -19,13 +19,13 @@ class TransferManager;
 // once; progress, which may arrive thousands of times a second, is gathered and shown at most
 // every kProgressInterval, so the list repaints a few times a second however fast it comes.
 // GUI thread.
-class TransferListModel : public QAbstractListModel
+class TransferListItemModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kProgressInterval{100};
 
-    explicit TransferListModel(TransferManager *manager, QObject *parent = nullptr);
+    explicit TransferListItemModel(TransferManager *manager, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // The name as display text; everything else the delegate reads from transfer().

@@ -1,4 +1,4 @@
-#include "ui/model/userdefaults.h"
+#include "ui/model/appsettings.h"
 
 #include <QMetaType>
 #include <QRegularExpression>
@@ -14,7 +14,7 @@ QSettings settings()
 
 } // namespace
 
-namespace UserDefaults {
+namespace AppSettings {
 
 std::optional<int> integer(const QString &key)
 {
@@ -46,4 +46,4 @@ void setString(const QString &key, const QString &value)
     settings().setValue(key, value);
 }
 
-} // namespace UserDefaults
+} // namespace AppSettings

@@ -1,4 +1,4 @@
-#include "ui/settings/accountlistmodel.h"
+#include "ui/settings/accountlistitemmodel.h"
 
 #include "core/accounts/accountstore.h"
 
@@ -20,7 +20,7 @@ QFont detailFont(const QFont &base)
 
 } // namespace
 
-AccountListModel::AccountListModel(AccountStore *store, QObject *parent)
+AccountListItemModel::AccountListItemModel(AccountStore *store, QObject *parent)
     : QAbstractListModel(parent), m_store(store), m_accounts(store->accounts())
 {
     connect(store, &AccountStore::accountsChanged, this, [this] {
@@ -30,12 +30,12 @@ AccountListModel::AccountListModel(AccountStore *store, QObject *parent)
     });
 }
 
-int AccountListModel::rowCount(const QModelIndex &parent) const
+int AccountListItemModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_accounts.size());
 }
 
-QVariant AccountListModel::data(const QModelIndex &index, int role) const
+QVariant AccountListItemModel::data(const QModelIndex &index, int role) const
 {
     const Account *shown = account(index);
     if (!shown)
@@ -47,14 +47,14 @@ QVariant AccountListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-const Account *AccountListModel::account(const QModelIndex &index) const
+const Account *AccountListItemModel::account(const QModelIndex &index) const
 {
     if (!index.isValid() || index.row() >= m_accounts.size())
         return nullptr;
     return &m_accounts.at(index.row());
 }
 
-QModelIndex AccountListModel::indexOf(const QUuid &id) const
+QModelIndex AccountListItemModel::indexOf(const QUuid &id) const
 {
     for (qsizetype row = 0; row < m_accounts.size(); ++row) {
         if (m_accounts.at(row).id == id)
@@ -90,11 +90,12 @@ void AccountDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     text.setAlphaF(0.65);
     painter->setPen(text);
     painter->setFont(detail);
-    painter->drawText(QRect(area.left(), area.top() + nameMetrics.height() + kLineSpacing,
-                            area.width(), detailMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      detailMetrics.elidedText(index.data(AccountListModel::kDetailRole).toString(),
-                                               Qt::ElideMiddle, area.width()));
+    painter->drawText(
+        QRect(area.left(), area.top() + nameMetrics.height() + kLineSpacing, area.width(),
+              detailMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        detailMetrics.elidedText(index.data(AccountListItemModel::kDetailRole).toString(),
+                                 Qt::ElideMiddle, area.width()));
     painter->restore();
 }
 

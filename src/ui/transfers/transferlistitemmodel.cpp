@@ -1,24 +1,24 @@
-#include "ui/transfers/transferlistmodel.h"
+#include "ui/transfers/transferlistitemmodel.h"
 
 #include "core/transfers/transfermanager.h"
 
-TransferListModel::TransferListModel(TransferManager *manager, QObject *parent)
+TransferListItemModel::TransferListItemModel(TransferManager *manager, QObject *parent)
     : QAbstractListModel(parent), m_manager(manager)
 {
-    connect(manager, &TransferManager::transferAdded, this, &TransferListModel::add);
-    connect(manager, &TransferManager::finishedCleared, this, &TransferListModel::reload);
+    connect(manager, &TransferManager::transferAdded, this, &TransferListItemModel::add);
+    connect(manager, &TransferManager::finishedCleared, this, &TransferListItemModel::reload);
     m_progressTimer.setSingleShot(true);
     m_progressTimer.setInterval(kProgressInterval);
-    connect(&m_progressTimer, &QTimer::timeout, this, &TransferListModel::showProgress);
+    connect(&m_progressTimer, &QTimer::timeout, this, &TransferListItemModel::showProgress);
     reload();
 }
 
-int TransferListModel::rowCount(const QModelIndex &parent) const
+int TransferListItemModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_transfers.size());
 }
 
-QVariant TransferListModel::data(const QModelIndex &index, int role) const
+QVariant TransferListItemModel::data(const QModelIndex &index, int role) const
 {
     const Transfer *shown = transfer(index);
     if (!shown || role != Qt::DisplayRole)
@@ -26,14 +26,14 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
     return shown->name();
 }
 
-Transfer *TransferListModel::transfer(const QModelIndex &index) const
+Transfer *TransferListItemModel::transfer(const QModelIndex &index) const
 {
     if (!index.isValid() || index.row() >= m_transfers.size())
         return nullptr;
     return m_transfers.at(m_transfers.size() - 1 - index.row()).get();
 }
 
-int TransferListModel::rowOf(const Transfer *transfer) const
+int TransferListItemModel::rowOf(const Transfer *transfer) const
 {
     const auto position = m_positions.constFind(transfer);
     if (position == m_positions.constEnd())
@@ -41,7 +41,7 @@ int TransferListModel::rowOf(const Transfer *transfer) const
     return int(m_transfers.size() - 1 - *position);
 }
 
-void TransferListModel::add(const std::shared_ptr<Transfer> &transfer)
+void TransferListItemModel::add(const std::shared_ptr<Transfer> &transfer)
 {
     beginInsertRows({}, 0, 0);
     m_positions.insert(transfer.get(), m_transfers.size());
@@ -50,7 +50,7 @@ void TransferListModel::add(const std::shared_ptr<Transfer> &transfer)
     watch(transfer.get());
 }
 
-void TransferListModel::reload()
+void TransferListItemModel::reload()
 {
     beginResetModel();
     for (const auto &transfer : std::as_const(m_transfers))
@@ -65,7 +65,7 @@ void TransferListModel::reload()
         watch(transfer.get());
 }
 
-void TransferListModel::watch(Transfer *transfer)
+void TransferListItemModel::watch(Transfer *transfer)
 {
     connect(transfer, &Transfer::stateChanged, this, [this, transfer] { rowChanged(transfer); });
     const auto progressed = [this, transfer] {
@@ -76,7 +76,7 @@ void TransferListModel::watch(Transfer *transfer)
     connect(transfer, &Transfer::speedChanged, this, progressed);
 }
 
-void TransferListModel::rowChanged(const Transfer *transfer)
+void TransferListItemModel::rowChanged(const Transfer *transfer)
 {
     m_progressed.remove(transfer);
     const int row = rowOf(transfer);
@@ -86,14 +86,14 @@ void TransferListModel::rowChanged(const Transfer *transfer)
     Q_EMIT dataChanged(changed, changed);
 }
 
-void TransferListModel::progressChanged(const Transfer *transfer)
+void TransferListItemModel::progressChanged(const Transfer *transfer)
 {
     m_progressed.insert(transfer);
     if (!m_progressTimer.isActive())
         m_progressTimer.start();
 }
 
-void TransferListModel::showProgress()
+void TransferListItemModel::showProgress()
 {
     const QSet<const Transfer *> progressed = std::exchange(m_progressed, {});
     for (const Transfer *transfer : progressed)

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// The application's user defaults: QSettings of organisation and application "Cairnbox"
+// The application's settings: QSettings of organisation and application "Cairnbox"
 // (~/.config/Cairnbox/Cairnbox.conf), which stores every value as text. GUI thread.
-namespace UserDefaults {
+namespace AppSettings {
 
 // The value when its text is an optional sign and decimal digits that fit an int; absent for a
 // missing key and for any other text ("4.5", "four", " 4").
@@ -15,4 +15,4 @@ std::optional<int> integer(const QString &key);
 std::optional<QString> string(const QString &key);
 void setString(const QString &key, const QString &value);
 
-} // namespace UserDefaults
+} // namespace AppSettings

@@ -18,7 +18,7 @@ class AppModel;
 // exist. Rebuilt whole, once per turn of the event loop, whenever a field it shows changes. Only
 // bucket rows are selectable; favorite rows can be dragged (never selected) within their section,
 // and a drop reorders the favorites store. GUI thread.
-class SidebarModel : public QAbstractItemModel
+class SidebarItemModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
 
     static constexpr char kFavoriteRowsMimeType[] = "application/x-cairnbox-favorite-rows";
 
-    explicit SidebarModel(AppModel *model, QObject *parent = nullptr);
+    explicit SidebarItemModel(AppModel *model, QObject *parent = nullptr);
 
     RowKind rowKind(const QModelIndex &index) const;
     // The account of an account header and of the rows of its section.
