@@ -146,8 +146,8 @@ ObjectPage R2Client::listObjects(const QString &bucket, const QString &prefix,
     return ListingReader::objectPage(response.body, prefix);
 }
 
-QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &prefix,
-                                         int pageSize, std::stop_token stop) const
+QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &prefix, int pageSize,
+                                         std::stop_token stop) const
 {
     QList<S3Object> objects;
     std::optional<QString> token;

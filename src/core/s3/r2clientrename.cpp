@@ -67,8 +67,8 @@ void R2Client::renameObject(const QString &bucket, const QString &key, const QSt
     }
 }
 
-void R2Client::renameFolder(const QString &bucket, const QString &prefix,
-                            const QString &newPrefix, std::stop_token stop) const
+void R2Client::renameFolder(const QString &bucket, const QString &prefix, const QString &newPrefix,
+                            std::stop_token stop) const
 {
     const ObjectPage taken = listObjects(bucket, newPrefix, std::nullopt, std::nullopt, 1, stop);
     if (!taken.objects.isEmpty() || objectExists(bucket, newPrefix, stop))

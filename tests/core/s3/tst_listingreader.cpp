@@ -14,6 +14,8 @@ private Q_SLOTS:
     void decimalSize();
     void truncation_data();
     void truncation();
+    void nextPageToken_data();
+    void nextPageToken();
     void objectEntries();
     void keysAndPrefixesAreTakenExactly();
     void urlEncodedNamesAreDecodedWhenTheReplySaysSo_data();
@@ -99,6 +101,33 @@ void TstListingReader::truncation()
     QFETCH(bool, truncated);
     const ObjectPage page = ListingReader::objectPage("<R>" + element + "</R>", {});
     QCOMPARE(page.isTruncated, truncated);
+}
+
+void TstListingReader::nextPageToken_data()
+{
+    QTest::addColumn<QByteArray>("elements");
+    QTest::addColumn<std::optional<QString>>("token");
+    QTest::newRow("truncated with a token")
+        << QByteArray("<IsTruncated>true</IsTruncated>"
+                      "<NextContinuationToken> 1/a+b= </NextContinuationToken>")
+        << std::optional<QString>(QStringLiteral("1/a+b="));
+    // Asking again without a token would fetch the first page for ever.
+    QTest::newRow("truncated with an empty token")
+        << QByteArray("<IsTruncated>true</IsTruncated><NextContinuationToken/>")
+        << std::optional<QString>();
+    QTest::newRow("truncated without a token")
+        << QByteArray("<IsTruncated>true</IsTruncated>") << std::optional<QString>();
+    QTest::newRow("not truncated, with a token")
+        << QByteArray("<IsTruncated>false</IsTruncated>"
+                      "<NextContinuationToken>t</NextContinuationToken>")
+        << std::optional<QString>();
+}
+
+void TstListingReader::nextPageToken()
+{
+    QFETCH(QByteArray, elements);
+    QFETCH(std::optional<QString>, token);
+    QCOMPARE(::nextPageToken(ListingReader::objectPage("<R>" + elements + "</R>", {})), token);
 }
 
 void TstListingReader::objectEntries()

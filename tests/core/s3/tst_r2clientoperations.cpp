@@ -23,8 +23,8 @@ const QByteArray kDeleted = "<DeleteResult/>";
 FaultServer::Reply page(const QStringList &keys, bool truncated = false,
                         const QByteArray &token = {})
 {
-    QByteArray xml = "<ListBucketResult><IsTruncated>" +
-                     QByteArray(truncated ? "true" : "false") + "</IsTruncated>";
+    QByteArray xml = "<ListBucketResult><IsTruncated>" + QByteArray(truncated ? "true" : "false") +
+                     "</IsTruncated>";
     for (const QString &key : keys)
         xml += "<Contents><Key>" + key.toUtf8() + "</Key><Size>1</Size></Contents>";
     if (!token.isNull())
@@ -153,8 +153,8 @@ void TstR2ClientOperations::failedListingDeletesNothing()
     server.enqueue(page({u"a/1"_s}));
     server.enqueue(denied());
     const auto client = faultClient(server);
-    QVERIFY_THROWS_EXCEPTION(CairnboxError, client->deleteItems(u"bucket"_s, {u"f"_s},
-                                                                 {u"a/"_s, u"b/"_s}));
+    QVERIFY_THROWS_EXCEPTION(CairnboxError,
+                             client->deleteItems(u"bucket"_s, {u"f"_s}, {u"a/"_s, u"b/"_s}));
     for (const FaultServer::Request &request : server.requests())
         QCOMPARE(request.method, QByteArray("GET"));
 }
@@ -190,8 +190,8 @@ void TstR2ClientOperations::renamesFoldersWithTheirMarker_data()
     QTest::addColumn<std::optional<QByteArray>>("newMarker");
     const QStringList some = {u"a.jpg"_s, u"2024/b.jpg"_s, u"old/"_s, u"\u0301x"_s};
     // A marker that holds bytes keeps them, and no empty marker is written over it.
-    QTest::newRow("marker with bytes") << some << std::optional<QByteArray>("notes")
-                                       << std::optional<QByteArray>("notes");
+    QTest::newRow("marker with bytes")
+        << some << std::optional<QByteArray>("notes") << std::optional<QByteArray>("notes");
     QTest::newRow("empty marker") << some << std::optional<QByteArray>("")
                                   << std::optional<QByteArray>("");
     QTest::newRow("no marker") << some << std::optional<QByteArray>()
@@ -273,7 +273,7 @@ void TstR2ClientOperations::failedFolderRenameRollsBack()
     QFETCH(QString, message);
     QFETCH(QStringList, lastDeletion);
     FaultServer server;
-    server.enqueue(page({}));                     // the new name is free
+    server.enqueue(page({}));                        // the new name is free
     server.enqueue(FaultServer::Reply::status(404)); // and has no marker
     server.enqueue(page({u"photos/a"_s, u"photos/b"_s, u"photos/c"_s}));
     FaultServer::Reply marker = FaultServer::Reply::ok("notes", "text/plain");
