@@ -48,8 +48,9 @@ QCoro::Task<> BrowserModel::runCreateFolder(Target target, QString key)
     const std::stop_token alive = m_operations.token();
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
-        auto request =
-            runOnPool([client, bucket = target.bucket, key] { client->createFolder(bucket, key); });
+        auto request = runOnPool([client, bucket = target.bucket, key, alive] {
+            client->createFolder(bucket, key, alive);
+        });
         co_await request;
     } catch (const std::exception &error) {
         if (!alive.stop_requested())
@@ -171,10 +172,10 @@ QCoro::Task<> BrowserModel::runQuickLook(std::shared_ptr<R2Client> client, QStri
         co_return;
     }
     try {
-        auto fetch = runOnPool([client, bucket, item, destination] {
+        auto fetch = runOnPool([client, bucket, item, destination, alive] {
             // A replaced file keeps the private mode of the download's temporary file.
             return client->download(bucket, item.key, destination,
-                                    R2Client::ExistingFilePolicy::replace);
+                                    R2Client::ExistingFilePolicy::replace, {}, alive);
         });
         const QString saved = co_await fetch;
         if (!alive.stop_requested())
