@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
     do {
         const ObjectPage page = client.listObjects(bucket, {}, std::nullopt, token, 1000);
         keys += page.objects.size();
-        token = page.isTruncated ? page.nextContinuationToken : std::nullopt;
+        token = nextPageToken(page);
     } while (token);
     out << keys << " keys in " << timer.elapsed() << " ms\n";
     return 0;
