@@ -22,9 +22,9 @@
 #include <stop_token>
 
 // The client of one R2 S3 endpoint with one key pair. Every operation is synchronous, throws on
-// failure (S3Error, NetworkError, FileError, CancelledError), takes a stop token, and runs only
-// on the I/O pool; one client serves any number of operations at once. It keeps its own
-// connections alive between operations and no other state.
+// failure (S3Error, NetworkError, FileError, CancelledError; RenameError for renames), takes a
+// stop token, and runs only on the I/O pool; one client serves any number of operations at once.
+// It keeps its own connections alive between operations and no other state.
 class R2Client
 {
 public:
