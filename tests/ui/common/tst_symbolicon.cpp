@@ -1,5 +1,8 @@
+#include "core/s3/s3object.h"
+#include "ui/common/fileicon.h"
 #include "ui/common/symbolicon.h"
 #include "ui/common/symboliconengine.h"
+#include "ui/model/browseritem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +67,7 @@ class TstSymbolIcon : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
     void everySymbolDrawsInItsColour_data();
     void everySymbolDrawsInItsColour();
@@ -71,7 +75,16 @@ private Q_SLOTS:
     void modesHaveTheirOwnColours();
     void aPaletteChangeRedraws();
     void sharpAtTwiceTheDevicePixels();
+    void fileKindIconsStayTheThemes();
 };
+
+void TstSymbolIcon::initTestCase()
+{
+    // With a full-colour theme at hand, which the symbols must not take from.
+    selectIconTheme();
+    QCOMPARE(QIcon::themeName(), QStringLiteral("Adwaita"));
+    QVERIFY(QIcon::hasThemeIcon(QStringLiteral("user-trash")));
+}
 
 void TstSymbolIcon::cleanup()
 {
@@ -176,6 +189,17 @@ void TstSymbolIcon::sharpAtTwiceTheDevicePixels()
     const QImage blurred = imageOf(icon.pixmap(QSize(16, 16), 1.0))
                                .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY(imageOf(canvas) != blurred);
+}
+
+void TstSymbolIcon::fileKindIconsStayTheThemes()
+{
+    QCOMPARE(fileIcon(BrowserItem::folder(QStringLiteral("photos/"))).name(),
+             QStringLiteral("folder"));
+    S3Object notes;
+    notes.key = QStringLiteral("notes.txt");
+    const QIcon text = fileIcon(BrowserItem::file(notes));
+    // The theme's icon of the type (or its family), not a symbol of ours.
+    QVERIFY(!text.name().isEmpty());
 }
 
 QTEST_MAIN(TstSymbolIcon)
