@@ -4,6 +4,7 @@
 
 class BrowserModel;
 struct BrowserItem;
+struct BrowserRow;
 
 // The flat item model the listing widgets show: the browser's displayed rows (list and tree
 // mode: four columns, nesting drawn by the name delegate) or its displayed items (the icons
@@ -37,6 +38,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    const QList<BrowserRow> &rows() const;
     void beginRowsChange();
     void endRowsChange();
     void folderStateChanged();

@@ -1,10 +1,12 @@
 #include "ui/model/browserlevel.h"
 
+#include "ui/model/caselessname.h"
+
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,14 +26,31 @@ const QCollator &nameCollator()
     return collator;
 }
 
-// Keeps the partition stable, so folders first and files after, each in the order they had.
-void foldersFirst(std::vector<int> &indexes, const QList<BrowserItem> &items)
+// Puts the sorted `page` into the sorted `order`, each behind the entries not after it: a binary
+// search per page item and one move of what lies between, from the back.
+template <typename Less>
+void insertSorted(std::vector<int> &order, const std::vector<int> &page, const Less &less)
 {
-    std::stable_partition(indexes.begin(), indexes.end(),
-                          [&items](int index) { return items[index].isFolder; });
+    size_t end = order.size();
+    order.resize(order.size() + page.size());
+    size_t write = order.size();
+    for (size_t i = page.size(); i-- > 0;) {
+        const auto at =
+            std::upper_bound(order.begin(), order.begin() + qsizetype(end), page[i], less);
+        const size_t from = size_t(at - order.begin());
+        std::move_backward(at, order.begin() + qsizetype(end), order.begin() + qsizetype(write));
+        write -= end - from;
+        order[--write] = page[i];
+        end = from;
+    }
 }
 
 } // namespace
+
+const BrowserItem &BrowserRow::item() const
+{
+    return level->items()[index];
+}
 
 BrowserLevel::BrowserLevel() = default;
 
@@ -46,40 +65,102 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
         return;
     const int first = int(m_items.size());
     m_items.append(items);
-    m_names.reserve(m_items.size());
-    m_foldedNames.reserve(m_items.size());
-    m_nameKeys.reserve(m_items.size());
     const QCollator &collator = nameCollator();
-    for (const BrowserItem &item : items) {
-        m_names.push_back(item.name());
-        m_foldedNames.push_back(m_names.back().toCaseFolded());
-        m_nameKeys.push_back(collator.sortKey(m_names.back()));
-    }
-
-    // Sort the new page, then merge it behind equal names of the earlier ones: stable overall.
     std::vector<int> page(size_t(items.size()));
-    for (size_t i = 0; i < page.size(); ++i)
-        page[i] = first + int(i);
-    const auto less = [this](int a, int b) {
-        return m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]) < 0;
-    };
-    std::stable_sort(page.begin(), page.end(), less);
-    std::vector<int> merged;
-    merged.reserve(m_nameOrder.size() + page.size());
-    std::merge(m_nameOrder.begin(), m_nameOrder.end(), page.begin(), page.end(),
-               std::back_inserter(merged), less);
-    m_nameOrder = std::move(merged);
-
-    m_nameRank.assign(m_items.size(), 0);
-    int rank = 0;
-    for (size_t i = 0; i < m_nameOrder.size(); ++i) {
-        if (i > 0 && less(m_nameOrder[i - 1], m_nameOrder[i]))
-            ++rank;
-        m_nameRank[size_t(m_nameOrder[i])] = rank;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const BrowserItem &item = items[i];
+        const QString name = item.name();
+        m_indexOfKey.insert(item.key, first + int(i));
+        m_foldedNames.push_back(CaselessName::fold(name));
+        m_nameKeys.push_back(collator.sortKey(name));
+        m_modified.push_back(item.modified ? item.modified->toMSecsSinceEpoch()
+                                           : std::numeric_limits<qint64>::min());
+        m_kinds.push_back(kindOf(item, name));
+        page[size_t(i)] = first + int(i);
     }
-    m_hasCachedOrder = false;
-    for (std::vector<qint64> &keys : m_columnKeys)
-        keys.clear();
+
+    const auto byName = [this](int a, int b) {
+        const int c = m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(page.begin(), page.end(), byName);
+    insertSorted(m_nameOrder, page, byName);
+    if (m_hasCachedOrder) {
+        const BrowserSortOrder cached = m_cachedOrderKey;
+        const auto byOrder = [this, cached](int a, int b) {
+            return less(a, b, cached);
+        };
+        std::sort(page.begin(), page.end(), byOrder);
+        insertSorted(m_cachedOrder, page, byOrder);
+    }
+}
+
+quint16 BrowserLevel::kindOf(const BrowserItem &item, const QString &name)
+{
+    // Few distinct kinds: each extension is described once.
+    const QString extension = item.isFolder ? QStringLiteral("/") : BrowserItem::extensionOf(name);
+    const auto known = m_kindOfExtension.constFind(extension);
+    if (known != m_kindOfExtension.constEnd())
+        return *known;
+    const QString description = item.kindDescription();
+    qsizetype id = m_kindNames.indexOf(description);
+    if (id < 0) {
+        id = m_kindNames.size();
+        m_kindNames.append(description);
+        m_kindRanks.clear();
+    }
+    m_kindOfExtension.insert(extension, quint16(id));
+    return quint16(id);
+}
+
+const std::vector<int> &BrowserLevel::kindRanks() const
+{
+    if (m_kindRanks.size() == size_t(m_kindNames.size()))
+        return m_kindRanks;
+    std::vector<int> byName(size_t(m_kindNames.size()));
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = int(i);
+    std::sort(byName.begin(), byName.end(),
+              [this](int a, int b) { return compareNames(m_kindNames[a], m_kindNames[b]) < 0; });
+    m_kindRanks.assign(byName.size(), 0);
+    int rank = 0;
+    for (size_t i = 0; i < byName.size(); ++i) {
+        if (i > 0 && compareNames(m_kindNames[byName[i - 1]], m_kindNames[byName[i]]) != 0)
+            ++rank;
+        m_kindRanks[size_t(byName[i])] = rank;
+    }
+    return m_kindRanks;
+}
+
+int BrowserLevel::compareColumn(int a, int b, BrowserColumn column) const
+{
+    const auto compare = [](auto x, auto y) {
+        return x < y ? -1 : (y < x ? 1 : 0);
+    };
+    switch (column) {
+    case BrowserColumn::Name:
+        return m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]);
+    case BrowserColumn::Size:
+        return compare(m_items[a].size, m_items[b].size);
+    case BrowserColumn::Modified:
+        return compare(m_modified[size_t(a)], m_modified[size_t(b)]);
+    case BrowserColumn::Kind: {
+        const std::vector<int> &ranks = kindRanks();
+        return compare(ranks[m_kinds[size_t(a)]], ranks[m_kinds[size_t(b)]]);
+    }
+    }
+    return 0;
+}
+
+bool BrowserLevel::less(int a, int b, const BrowserSortOrder &order) const
+{
+    const bool folderA = m_items[a].isFolder;
+    if (folderA != m_items[b].isFolder)
+        return folderA;
+    int c = compareColumn(a, b, order.column);
+    if (order.direction == Qt::DescendingOrder)
+        c = -c;
+    return c != 0 ? c < 0 : a < b;
 }
 
 const std::vector<int> &BrowserLevel::order(const BrowserSortOrder &order) const
@@ -96,86 +177,76 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
 {
     const bool descending = order.direction == Qt::DescendingOrder;
     std::vector<int> result;
+    result.reserve(m_items.size());
     if (order.column == BrowserColumn::Name) {
+        // From the name order kept at append: ascending as it is, descending as its groups of
+        // equal names in reverse, each group in listing order.
         if (!descending) {
             result = m_nameOrder;
         } else {
-            // The groups of equal names in reverse, each group kept in listing order.
-            result.reserve(m_nameOrder.size());
             size_t end = m_nameOrder.size();
             while (end > 0) {
                 size_t begin = end - 1;
-                while (begin > 0 && m_nameRank[size_t(m_nameOrder[begin - 1])] ==
-                                        m_nameRank[size_t(m_nameOrder[end - 1])])
+                while (begin > 0 && m_nameKeys[size_t(m_nameOrder[begin - 1])].compare(
+                                        m_nameKeys[size_t(m_nameOrder[end - 1])]) == 0)
                     --begin;
                 result.insert(result.end(), m_nameOrder.begin() + qsizetype(begin),
                               m_nameOrder.begin() + qsizetype(end));
                 end = begin;
             }
         }
-        foldersFirst(result, m_items);
+        std::stable_partition(result.begin(), result.end(),
+                              [this](int index) { return m_items[index].isFolder; });
         return result;
     }
 
-    const std::vector<qint64> &keys = columnKeys(order.column);
-    result.resize(m_items.size());
-    for (size_t i = 0; i < result.size(); ++i)
-        result[i] = int(i);
-    if (descending)
-        std::stable_sort(result.begin(), result.end(),
-                         [&keys](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
-    else
-        std::stable_sort(result.begin(), result.end(),
-                         [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    foldersFirst(result, m_items);
+    // One integer per item sorted with its index: folders first, the value negated for a
+    // descending order, ties by index.
+    struct Entry
+    {
+        bool file;
+        qint64 value;
+        int index;
+        bool operator<(const Entry &other) const
+        {
+            if (file != other.file)
+                return other.file;
+            if (value != other.value)
+                return value < other.value;
+            return index < other.index;
+        }
+    };
+    const std::vector<int> *ranks = order.column == BrowserColumn::Kind ? &kindRanks() : nullptr;
+    std::vector<Entry> entries(size_t(m_items.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BrowserItem &item = m_items[qsizetype(i)];
+        qint64 value = 0;
+        if (order.column == BrowserColumn::Size)
+            value = item.size;
+        else if (order.column == BrowserColumn::Modified)
+            value = m_modified[i];
+        else
+            value = (*ranks)[m_kinds[i]];
+        // Dates start at the smallest value: negated, it would overflow; ordering is kept by
+        // mapping it one above.
+        if (descending)
+            value = value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
+                                                                : -value;
+        entries[i] = {!item.isFolder, value, int(i)};
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const Entry &entry : entries)
+        result.push_back(entry.index);
     return result;
 }
 
-const std::vector<qint64> &BrowserLevel::columnKeys(BrowserColumn column) const
+const std::vector<bool> &BrowserLevel::matches(const QString &foldedNeedle) const
 {
-    std::vector<qint64> &keys = m_columnKeys[int(column)];
-    if (keys.size() == size_t(m_items.size()))
-        return keys;
-    keys.resize(m_items.size());
-    if (column == BrowserColumn::Name) {
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = m_nameRank[i];
-    } else if (column == BrowserColumn::Size) {
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = m_items[qsizetype(i)].size;
-    } else if (column == BrowserColumn::Modified) {
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = m_items[qsizetype(i)].sortableModified().toMSecsSinceEpoch();
-    } else {
-        // Few distinct kinds: describe each extension once, rank the kinds, then give each item
-        // its kind's rank.
-        QHash<QString, QString> kindOfExtension;
-        std::vector<QString> kinds(m_items.size());
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            const BrowserItem &item = m_items[qsizetype(i)];
-            if (item.isFolder) {
-                kinds[i] = QStringLiteral("Folder");
-                continue;
-            }
-            const QString extension = BrowserItem::extensionOf(m_names[i]);
-            auto found = kindOfExtension.find(extension);
-            if (found == kindOfExtension.end())
-                found = kindOfExtension.insert(extension, item.kindDescription());
-            kinds[i] = *found;
-        }
-        QStringList distinct = kindOfExtension.values();
-        distinct.append(QStringLiteral("Folder"));
-        std::sort(distinct.begin(), distinct.end(),
-                  [](const QString &a, const QString &b) { return compareNames(a, b) < 0; });
-        QHash<QString, qint64> rank;
-        qint64 next = 0;
-        for (qsizetype i = 0; i < distinct.size(); ++i) {
-            if (i > 0 && compareNames(distinct[i - 1], distinct[i]) != 0)
-                ++next;
-            rank.insert(distinct[i], next);
-        }
-        for (size_t i = 0; i < keys.size(); ++i)
-            keys[i] = rank.value(kinds[i]);
+    if (foldedNeedle != m_matchedNeedle) {
+        m_matchedNeedle = foldedNeedle;
+        m_matches.clear();
     }
-    return keys;
+    for (size_t i = m_matches.size(); i < m_foldedNames.size(); ++i)
+        m_matches.push_back(m_foldedNames[i].contains(foldedNeedle));
+    return m_matches;
 }

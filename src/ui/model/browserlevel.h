@@ -4,16 +4,18 @@
 #include "ui/model/browserrow.h"
 
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 // One listed level of the browser (the shown folder or an expanded folder's children) with what
-// sorting and filtering need, computed once per item as it arrives: its name, its name's
-// collation key and its place in name order. Appending a page merges it into the name order, so
-// a listing of n items costs O(n log n) in all, and each sort order is computed once and kept
-// until the next page. GUI thread.
+// sorting and filtering need, computed once per item as it is appended: its place by key, its
+// folded name, its name's collation key, its date and its kind. A page costs O(page log n): its
+// items are sorted among themselves and inserted into the name order and into the last order
+// asked for, which thus stay current without a new sort. GUI thread.
 class BrowserLevel
 {
 public:
@@ -22,34 +24,46 @@ public:
     void append(const QList<BrowserItem> &items);
     const QList<BrowserItem> &items() const { return m_items; }
     qsizetype size() const { return m_items.size(); }
-    const QString &name(qsizetype index) const { return m_names[size_t(index)]; }
-    // The name case-folded, for the filter's case-blind search.
-    const QString &foldedName(qsizetype index) const { return m_foldedNames[size_t(index)]; }
+    // The item's index, or -1.
+    int indexOf(const QString &key) const { return m_indexOfKey.value(key, -1); }
 
     // Indexes into items(): folders first, each group in the order's column and direction; items
     // equal in the column keep their listing order.
     const std::vector<int> &order(const BrowserSortOrder &order) const;
+    // One bit per item, in storage order: whether its folded name (CaselessName) contains the
+    // folded `needle`. Kept for the last needle and extended as pages arrive.
+    const std::vector<bool> &matches(const QString &foldedNeedle) const;
 
-    // File-name order: case ignored, digit runs by value. Shared by every level.
+    // The collator's order of two names (numeric, case-blind, in the user's locale) as a signed
+    // value. Shared by every level.
     static int compareNames(const QString &a, const QString &b);
 
 private:
+    // Strictly ordered: folders first, then the column in the direction, then listing order.
+    bool less(int a, int b, const BrowserSortOrder &order) const;
+    int compareColumn(int a, int b, BrowserColumn column) const;
     std::vector<int> sorted(const BrowserSortOrder &order) const;
-    // One integer per item that orders the column (equal values for equal cells).
-    const std::vector<qint64> &columnKeys(BrowserColumn column) const;
+    quint16 kindOf(const BrowserItem &item, const QString &name);
+    const std::vector<int> &kindRanks() const;
 
     QList<BrowserItem> m_items;
-    std::vector<QString> m_names;
+    QHash<QString, int> m_indexOfKey;
     std::vector<QString> m_foldedNames;
     std::vector<QCollatorSortKey> m_nameKeys;
-    // Indexes in ascending name order (stable) and each item's rank in it (equal names, equal
-    // rank).
+    std::vector<qint64> m_modified;
+    std::vector<quint16> m_kinds;
+    // Ascending name order, ties in listing order.
     std::vector<int> m_nameOrder;
-    std::vector<int> m_nameRank;
 
-    // Each column's keys, made on the first sort by it after a page.
-    mutable std::vector<qint64> m_columnKeys[4];
+    // The kinds met so far (kind id = position), the id of each extension, and each kind's rank
+    // in name order, made when a sort by kind needs it.
+    QStringList m_kindNames;
+    QHash<QString, quint16> m_kindOfExtension;
+    mutable std::vector<int> m_kindRanks;
+
     mutable bool m_hasCachedOrder = false;
     mutable BrowserSortOrder m_cachedOrderKey;
     mutable std::vector<int> m_cachedOrder;
+    mutable QString m_matchedNeedle;
+    mutable std::vector<bool> m_matches;
 };

@@ -1,16 +1,20 @@
 #pragma once
 
-#include "ui/model/browseritem.h"
-
 #include <Qt>
 
-// One row of the listing table: an item and how deep it is nested under the listed level (0 for
-// the listed level, a folder row's depth + 1 for its children). Identity is `item.key`. Plain
-// value, any thread.
+class BrowserLevel;
+struct BrowserItem;
+
+// One displayed row: an item of a listed level, by its index there, and how deep it is nested
+// under the listed level (0 for the listed level, a folder row's depth + 1 for its children).
+// Identity is `item().key`. Valid until the rows next change. GUI thread.
 struct BrowserRow
 {
-    BrowserItem item;
+    const BrowserLevel *level = nullptr;
+    int index = 0;
     int depth = 0;
+
+    const BrowserItem &item() const;
 
     bool operator==(const BrowserRow &) const = default;
 };
