@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -27,21 +28,53 @@ const QCollator &nameCollator()
 }
 
 // Puts the sorted `page` into the sorted `order`, each behind the entries not after it: a binary
-// search per page item and one move of what lies between, from the back.
+// search per page item and one move of what lies between, from the back. `beside`, when given,
+// is moved along with `order` (its new places are left for the caller). Returns where the page's
+// items went, last first.
 template <typename Less>
-void insertSorted(std::vector<int> &order, const std::vector<int> &page, const Less &less)
+std::vector<size_t> insertSorted(std::vector<int> &order, const std::vector<int> &page,
+                                 const Less &less, std::vector<char> *beside = nullptr)
 {
+    std::vector<size_t> placed;
+    placed.reserve(page.size());
     size_t end = order.size();
     order.resize(order.size() + page.size());
+    if (beside)
+        beside->resize(order.size());
     size_t write = order.size();
     for (size_t i = page.size(); i-- > 0;) {
-        const auto at =
-            std::upper_bound(order.begin(), order.begin() + qsizetype(end), page[i], less);
-        const size_t from = size_t(at - order.begin());
-        std::move_backward(at, order.begin() + qsizetype(end), order.begin() + qsizetype(write));
+        const size_t from =
+            size_t(std::upper_bound(order.begin(), order.begin() + qsizetype(end), page[i], less) -
+                   order.begin());
+        std::move_backward(order.begin() + qsizetype(from), order.begin() + qsizetype(end),
+                           order.begin() + qsizetype(write));
+        if (beside)
+            std::move_backward(beside->begin() + qsizetype(from), beside->begin() + qsizetype(end),
+                               beside->begin() + qsizetype(write));
         write -= end - from;
         order[--write] = page[i];
+        placed.push_back(write);
         end = from;
+    }
+    return placed;
+}
+
+// Sorts by the integer, equal integers keeping their order: a radix sort a byte at a time,
+// skipping the bytes all entries share.
+void sortStably(std::vector<std::pair<quint64, int>> &entries)
+{
+    std::vector<std::pair<quint64, int>> sorted(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> starts{};
+        for (const auto &entry : entries)
+            ++starts[((entry.first >> shift) & 0xff) + 1];
+        if (std::find(starts.begin() + 1, starts.end(), entries.size()) != starts.end())
+            continue;
+        for (size_t digit = 1; digit < starts.size(); ++digit)
+            starts[digit] += starts[digit - 1];
+        for (const auto &entry : entries)
+            sorted[starts[(entry.first >> shift) & 0xff]++] = entry;
+        entries.swap(sorted);
     }
 }
 
@@ -71,7 +104,9 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
         const BrowserItem &item = items[i];
         const QString name = item.name();
         m_indexOfKey.insert(item.key, first + int(i));
-        m_foldedNames.push_back(CaselessName::fold(name));
+        m_foldedStarts.push_back(quint32(m_foldedNames.size()));
+        m_foldedNames += CaselessName::fold(name);
+        m_foldedNames += QChar(0);
         m_nameKeys.push_back(collator.sortKey(name));
         m_modified.push_back(item.modified ? item.modified->toMSecsSinceEpoch()
                                            : std::numeric_limits<qint64>::min());
@@ -84,7 +119,15 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
         return c != 0 ? c < 0 : a < b;
     };
     std::sort(page.begin(), page.end(), byName);
-    insertSorted(m_nameOrder, page, byName);
+    const auto sameName = [this](size_t place) {
+        return place > 0 && m_nameKeys[size_t(m_nameOrder[place - 1])].compare(
+                                m_nameKeys[size_t(m_nameOrder[place])]) == 0;
+    };
+    for (const size_t place : insertSorted(m_nameOrder, page, byName, &m_sameNameAsPrevious)) {
+        m_sameNameAsPrevious[place] = sameName(place);
+        if (place + 1 < m_nameOrder.size())
+            m_sameNameAsPrevious[place + 1] = sameName(place + 1);
+    }
     if (m_hasCachedOrder) {
         const BrowserSortOrder cached = m_cachedOrderKey;
         const auto byOrder = [this, cached](int a, int b) {
@@ -187,8 +230,7 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
             size_t end = m_nameOrder.size();
             while (end > 0) {
                 size_t begin = end - 1;
-                while (begin > 0 && m_nameKeys[size_t(m_nameOrder[begin - 1])].compare(
-                                        m_nameKeys[size_t(m_nameOrder[end - 1])]) == 0)
+                while (begin > 0 && m_sameNameAsPrevious[begin])
                     --begin;
                 result.insert(result.end(), m_nameOrder.begin() + qsizetype(begin),
                               m_nameOrder.begin() + qsizetype(end));
@@ -200,24 +242,12 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
         return result;
     }
 
-    // One integer per item sorted with its index: folders first, the value negated for a
-    // descending order, ties by index.
-    struct Entry
-    {
-        bool file;
-        qint64 value;
-        int index;
-        bool operator<(const Entry &other) const
-        {
-            if (file != other.file)
-                return other.file;
-            if (value != other.value)
-                return value < other.value;
-            return index < other.index;
-        }
-    };
+    // One unsigned integer per item, in listing order, sorted stably: files above folders, then the
+    // column's value (negated for a descending order) shifted into the positive range. Sizes,
+    // dates in milliseconds and kind ranks all lie well inside +/- 2^60.
+    constexpr qint64 kLimit = qint64(1) << 60;
     const std::vector<int> *ranks = order.column == BrowserColumn::Kind ? &kindRanks() : nullptr;
-    std::vector<Entry> entries(size_t(m_items.size()));
+    std::vector<std::pair<quint64, int>> entries(size_t(m_items.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
         const BrowserItem &item = m_items[qsizetype(i)];
         qint64 value = 0;
@@ -227,16 +257,14 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
             value = m_modified[i];
         else
             value = (*ranks)[m_kinds[i]];
-        // Dates start at the smallest value: negated, it would overflow; ordering is kept by
-        // mapping it one above.
+        value = std::clamp(value, -kLimit, kLimit);
         if (descending)
-            value = value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
-                                                                : -value;
-        entries[i] = {!item.isFolder, value, int(i)};
+            value = -value;
+        entries[i] = {(quint64(!item.isFolder) << 62) | quint64(value + kLimit), int(i)};
     }
-    std::sort(entries.begin(), entries.end());
-    for (const Entry &entry : entries)
-        result.push_back(entry.index);
+    sortStably(entries);
+    for (const auto &entry : entries)
+        result.push_back(entry.second);
     return result;
 }
 
@@ -246,7 +274,23 @@ const std::vector<bool> &BrowserLevel::matches(const QString &foldedNeedle) cons
         m_matchedNeedle = foldedNeedle;
         m_matches.clear();
     }
-    for (size_t i = m_matches.size(); i < m_foldedNames.size(); ++i)
-        m_matches.push_back(m_foldedNames[i].contains(foldedNeedle));
+    size_t item = m_matches.size();
+    m_matches.resize(m_foldedStarts.size(), false);
+    if (item == m_matches.size() || foldedNeedle.contains(QChar(0)))
+        return m_matches;
+    // Names end in U+0000, which the needle lacks: every hit lies inside one name.
+    const QStringView names(m_foldedNames);
+    qsizetype from = m_foldedStarts[item];
+    while (true) {
+        const qsizetype at = names.indexOf(foldedNeedle, from);
+        if (at < 0)
+            break;
+        while (item + 1 < m_foldedStarts.size() && m_foldedStarts[item + 1] <= quint64(at))
+            ++item;
+        m_matches[item] = true;
+        if (item + 1 == m_foldedStarts.size())
+            break;
+        from = m_foldedStarts[++item];
+    }
     return m_matches;
 }

@@ -48,12 +48,17 @@ private:
 
     QList<BrowserItem> m_items;
     QHash<QString, int> m_indexOfKey;
-    std::vector<QString> m_foldedNames;
+    // The folded names one after the other, each ended by a U+0000 (no name holds one), and where
+    // each starts: one search of the whole text finds every matching name.
+    QString m_foldedNames;
+    std::vector<quint32> m_foldedStarts;
     std::vector<QCollatorSortKey> m_nameKeys;
     std::vector<qint64> m_modified;
     std::vector<quint16> m_kinds;
-    // Ascending name order, ties in listing order.
+    // Ascending name order, ties in listing order, and for each place whether its name equals the
+    // one before (a descending order reverses the groups of equal names, not the items).
     std::vector<int> m_nameOrder;
+    std::vector<char> m_sameNameAsPrevious;
 
     // The kinds met so far (kind id = position), the id of each extension, and each kind's rank
     // in name order, made when a sort by kind needs it.
