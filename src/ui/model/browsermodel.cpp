@@ -125,24 +125,30 @@ int BrowserModel::rowOfKey(const QString &key) const
 {
     rebuildRows();
     if (m_rowIndexStale) {
-        m_rowOfIndex.clear();
+        // Each level's places are refilled, not freed: a page does not allocate them again.
+        ++m_rowIndexGeneration;
         const BrowserLevel *level = nullptr;
         std::vector<int> *rows = nullptr;
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             const BrowserRow &row = m_rows[i];
             if (row.level != level) {
                 level = row.level;
-                rows = &m_rowOfIndex[level];
-                if (rows->empty())
-                    rows->assign(size_t(level->size()), -1);
+                RowPlaces &places = m_rowOfIndex[level];
+                if (places.generation != m_rowIndexGeneration) {
+                    places.generation = m_rowIndexGeneration;
+                    places.rows.assign(size_t(level->size()), -1);
+                }
+                rows = &places.rows;
             }
             (*rows)[size_t(row.index)] = int(i);
         }
         m_rowIndexStale = false;
     }
     const BrowserLevel *level = levelOf(key);
-    const auto rows = m_rowOfIndex.constFind(level);
-    return rows == m_rowOfIndex.constEnd() ? -1 : (*rows)[size_t(level->indexOf(key))];
+    const auto places = m_rowOfIndex.constFind(level);
+    if (places == m_rowOfIndex.constEnd() || places->generation != m_rowIndexGeneration)
+        return -1;
+    return places->rows[size_t(level->indexOf(key))];
 }
 
 const QList<BrowserRow> &BrowserModel::displayedItems() const
@@ -234,8 +240,9 @@ void BrowserModel::rebuildItems() const
         return;
     m_displayedItems.clear();
     if (m_expandedFolders.isEmpty()) {
-        // Without unfolded folders the rows are the listed level's.
-        m_displayedItems = m_rows;
+        // Without unfolded folders the rows are the listed level's. Copied, not shared, so that
+        // neither list has to be allocated anew when the rows next change.
+        m_displayedItems.append(m_rows);
     } else {
         const std::vector<bool> *matches =
             m_foldedSearchText.isEmpty() ? nullptr : &m_level->matches(m_foldedSearchText);
@@ -263,6 +270,7 @@ void BrowserModel::resetListing()
     Q_EMIT rowsAboutToBeReset();
     resetExpansion();
     m_level = std::make_unique<BrowserLevel>();
+    m_rowOfIndex.clear();
     m_rowsStale = true;
     Q_EMIT rowsReset();
 

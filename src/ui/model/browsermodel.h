@@ -313,7 +313,14 @@ private:
     mutable bool m_rowsStale = true;
     mutable QList<BrowserRow> m_rows;
     mutable QList<BrowserRow> m_displayedItems;
-    mutable QHash<const BrowserLevel *, std::vector<int>> m_rowOfIndex;
+    // Per level, the row of each of its items (-1: none); valid in the generation it was filled.
+    struct RowPlaces
+    {
+        quint64 generation = 0;
+        std::vector<int> rows;
+    };
+    mutable QHash<const BrowserLevel *, RowPlaces> m_rowOfIndex;
+    mutable quint64 m_rowIndexGeneration = 0;
     mutable std::vector<int> m_itemOfIndex;
     mutable bool m_itemsStale = true;
     mutable bool m_rowIndexStale = true;
