@@ -3,10 +3,13 @@
 #include "ui/model/caselessname.h"
 
 #include <QCollator>
+
 #include <QLocale>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -25,6 +28,45 @@ const QCollator &nameCollator()
         return made;
     }();
     return collator;
+}
+
+// The collator of nameCollator() as ICU's own, for the sort keys a level stores: the same
+// locale, strength (secondary: case ignored) and numeric mode as QCollator sets.
+UCollator *sortKeyCollator()
+{
+    static UCollator *const collator = [] {
+        const QString locale = nameCollator().locale().bcp47Name().replace(u'-', u'_');
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *made = ucol_open(locale.toLatin1().constData(), &status);
+        if (U_FAILURE(status))
+            qFatal("ICU has no collator for %s", qPrintable(locale));
+        ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(made, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(made, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(made, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        return made;
+    }();
+    return collator;
+}
+
+// Appends the name's sort key, ended by a zero byte.
+void appendSortKey(QByteArray &keys, const QString &name)
+{
+    const auto *text = reinterpret_cast<const UChar *>(name.constData());
+    const qsizetype start = keys.size();
+    // Most keys fit in this; a longer one is asked for again with its length.
+    int32_t room = int32_t(name.size()) * 4 + 16;
+    keys.resize(start + room);
+    int32_t length = ucol_getSortKey(sortKeyCollator(), text, int32_t(name.size()),
+                                     reinterpret_cast<uint8_t *>(keys.data() + start), room);
+    if (length > room) {
+        keys.resize(start + length);
+        length = ucol_getSortKey(sortKeyCollator(), text, int32_t(name.size()),
+                                 reinterpret_cast<uint8_t *>(keys.data() + start), length);
+    }
+    // The length counts the ending zero byte.
+    keys.resize(start + qMax(length, 1));
+    keys[keys.size() - 1] = '\0';
 }
 
 // Puts the sorted `page` into the sorted `order`, each behind the entries not after it: a binary
@@ -98,16 +140,16 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
         return;
     const int first = int(m_items.size());
     m_items.append(items);
-    const QCollator &collator = nameCollator();
     std::vector<int> page(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BrowserItem &item = items[i];
         const QString name = item.name();
-        m_indexOfKey.insert(item.key, first + int(i));
+        insertKey(first + int(i));
         m_foldedStarts.push_back(quint32(m_foldedNames.size()));
         m_foldedNames += CaselessName::fold(name);
         m_foldedNames += QChar(0);
-        m_nameKeys.push_back(collator.sortKey(name));
+        m_nameKeyStarts.push_back(quint32(m_nameKeys.size()));
+        appendSortKey(m_nameKeys, name);
         m_modified.push_back(item.modified ? item.modified->toMSecsSinceEpoch()
                                            : std::numeric_limits<qint64>::min());
         m_kinds.push_back(kindOf(item, name));
@@ -115,13 +157,12 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
     }
 
     const auto byName = [this](int a, int b) {
-        const int c = m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]);
+        const int c = compareNameKeys(a, b);
         return c != 0 ? c < 0 : a < b;
     };
     std::sort(page.begin(), page.end(), byName);
     const auto sameName = [this](size_t place) {
-        return place > 0 && m_nameKeys[size_t(m_nameOrder[place - 1])].compare(
-                                m_nameKeys[size_t(m_nameOrder[place])]) == 0;
+        return place > 0 && compareNameKeys(m_nameOrder[place - 1], m_nameOrder[place]) == 0;
     };
     for (const size_t place : insertSorted(m_nameOrder, page, byName, &m_sameNameAsPrevious)) {
         m_sameNameAsPrevious[place] = sameName(place);
@@ -135,6 +176,52 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
         };
         std::sort(page.begin(), page.end(), byOrder);
         insertSorted(m_cachedOrder, page, byOrder);
+    }
+}
+
+int BrowserLevel::compareNameKeys(int a, int b) const
+{
+    const char *keys = m_nameKeys.constData();
+    return std::strcmp(keys + m_nameKeyStarts[size_t(a)], keys + m_nameKeyStarts[size_t(b)]);
+}
+
+void BrowserLevel::insertKey(int index)
+{
+    if (m_keySlots.size() < 2 * size_t(index + 1)) {
+        // Grown by doubling, then every earlier key placed again.
+        size_t slots = qMax<size_t>(64, m_keySlots.size());
+        while (slots < 2 * size_t(index + 1))
+            slots *= 2;
+        m_keySlots.assign(slots, -1);
+        for (int placed = 0; placed < index; ++placed)
+            placeKey(placed);
+    }
+    placeKey(index);
+}
+
+void BrowserLevel::placeKey(int index)
+{
+    const size_t mask = m_keySlots.size() - 1;
+    const QString &key = m_items[index].key;
+    for (size_t slot = qHash(key) & mask;; slot = (slot + 1) & mask) {
+        int &entry = m_keySlots[slot];
+        // A key listed twice is found at its later place.
+        if (entry < 0 || m_items[entry].key == key) {
+            entry = index;
+            return;
+        }
+    }
+}
+
+int BrowserLevel::indexOf(const QString &key) const
+{
+    if (m_keySlots.empty())
+        return -1;
+    const size_t mask = m_keySlots.size() - 1;
+    for (size_t slot = qHash(key) & mask;; slot = (slot + 1) & mask) {
+        const int entry = m_keySlots[slot];
+        if (entry < 0 || m_items[entry].key == key)
+            return entry;
     }
 }
 
@@ -182,7 +269,7 @@ int BrowserLevel::compareColumn(int a, int b, BrowserColumn column) const
     };
     switch (column) {
     case BrowserColumn::Name:
-        return m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]);
+        return compareNameKeys(a, b);
     case BrowserColumn::Size:
         return compare(m_items[a].size, m_items[b].size);
     case BrowserColumn::Modified:

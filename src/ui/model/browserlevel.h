@@ -3,7 +3,7 @@
 #include "ui/model/browseritem.h"
 #include "ui/model/browserrow.h"
 
-#include <QCollatorSortKey>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ public:
     const QList<BrowserItem> &items() const { return m_items; }
     qsizetype size() const { return m_items.size(); }
     // The item's index, or -1.
-    int indexOf(const QString &key) const { return m_indexOfKey.value(key, -1); }
+    int indexOf(const QString &key) const;
 
     // Indexes into items(): folders first, each group in the order's column and direction; items
     // equal in the column keep their listing order.
@@ -44,15 +44,22 @@ private:
     int compareColumn(int a, int b, BrowserColumn column) const;
     std::vector<int> sorted(const BrowserSortOrder &order) const;
     quint16 kindOf(const BrowserItem &item, const QString &name);
+    void insertKey(int index);
+    void placeKey(int index);
+    int compareNameKeys(int a, int b) const;
     const std::vector<int> &kindRanks() const;
 
     QList<BrowserItem> m_items;
-    QHash<QString, int> m_indexOfKey;
+    // The items' indexes by key: an open-addressed table of indexes (-1: free), at most half full.
+    std::vector<int> m_keySlots;
     // The folded names one after the other, each ended by a U+0000 (no name holds one), and where
     // each starts: one search of the whole text finds every matching name.
     QString m_foldedNames;
     std::vector<quint32> m_foldedStarts;
-    std::vector<QCollatorSortKey> m_nameKeys;
+    // The names' collation keys (ICU sort keys, each ended by a zero byte) one after the other,
+    // and where each starts: byte strings that compare as the collator compares the names.
+    QByteArray m_nameKeys;
+    std::vector<quint32> m_nameKeyStarts;
     std::vector<qint64> m_modified;
     std::vector<quint16> m_kinds;
     // Ascending name order, ties in listing order, and for each place whether its name equals the
