@@ -295,7 +295,7 @@ int list(const QString &bucket, int runs)
             &cpu));
         if (browser.model->listingError())
             qFatal("listing failed: %s", qPrintable(*browser.model->listingError()));
-        out << "listing of " << browser.model->items().size()
+        out << "listing of " << browser.model->itemCount()
             << " items through the model: " << walls.last() << " ms (" << cpu
             << " ms GUI thread CPU)\n";
     }

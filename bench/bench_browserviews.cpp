@@ -157,13 +157,13 @@ int main(int argc, char *argv[])
     const double cpuStart = threadCpuMilliseconds();
     model.setSelection(BucketSelection{account.id, QStringLiteral("bench")});
     // Half-way the user selects a row and scrolls to it.
-    waitFor(browser, [&] { return browser->items().size() >= kPages * kPageSize / 2 + 1; });
+    waitFor(browser, [&] { return browser->itemCount() >= kPages * kPageSize / 2 + 1; });
     const QString chosen = QStringLiteral("photo-050000.jpg");
     browser->setSelection({chosen});
     table->scrollTo(table->adapter()->index(table->adapter()->rowOfKey(chosen), 0),
                     QAbstractItemView::PositionAtTop);
     QCoreApplication::processEvents();
-    waitFor(browser, [&] { return browser->items().size() == (kPages - 1) * kPageSize; });
+    waitFor(browser, [&] { return browser->itemCount() == (kPages - 1) * kPageSize; });
     QCoreApplication::processEvents();
     const QModelIndex topBefore = table->indexAt(QPoint(1, 1));
     const QString topKey = table->adapter()->keyAt(topBefore.row());

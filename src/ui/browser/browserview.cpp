@@ -155,7 +155,7 @@ void BrowserView::showStatus()
 {
     const bool loading = m_browser->isLoading();
     QWidget *status = nullptr;
-    if (loading && m_browser->items().isEmpty()) {
+    if (loading && m_browser->itemCount() == 0) {
         status = m_spinner;
     } else if (m_browser->listingError()) {
         m_couldNotLoad->setDescription(*m_browser->listingError());

@@ -33,14 +33,14 @@ const QList<BrowserRow> &ListingAdapter::rows() const
     return m_source == Source::Rows ? m_browser->displayedRows() : m_browser->displayedItems();
 }
 
-const BrowserItem &ListingAdapter::itemAt(int row) const
+BrowserItem ListingAdapter::itemAt(int row) const
 {
     return rows().at(row).item();
 }
 
 QString ListingAdapter::keyAt(int row) const
 {
-    return itemAt(row).key;
+    return rows().at(row).key();
 }
 
 int ListingAdapter::rowOfKey(const QString &key) const
@@ -67,10 +67,10 @@ QVariant ListingAdapter::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const BrowserRow &row = rows().at(index.row());
-    const BrowserItem &item = row.item();
+    if (role == KeyRole)
+        return row.key();
+    const BrowserItem item = row.item();
     switch (role) {
-    case KeyRole:
-        return item.key;
     case IsFolderRole:
         return item.isFolder;
     case DepthRole:

@@ -26,7 +26,7 @@ public:
 
     BrowserModel *browser() const { return m_browser; }
     Source source() const { return m_source; }
-    const BrowserItem &itemAt(int row) const;
+    BrowserItem itemAt(int row) const;
     QString keyAt(int row) const;
     // The row of the key, or -1.
     int rowOfKey(const QString &key) const;

@@ -122,9 +122,14 @@ void sortStably(std::vector<std::pair<quint64, int>> &entries)
 
 } // namespace
 
-const BrowserItem &BrowserRow::item() const
+BrowserItem BrowserRow::item() const
 {
-    return level->items()[index];
+    return level->item(index);
+}
+
+QString BrowserRow::key() const
+{
+    return level->key(index).toString();
 }
 
 BrowserLevel::BrowserLevel() = default;
@@ -138,21 +143,28 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
 {
     if (items.isEmpty())
         return;
-    const int first = int(m_items.size());
-    m_items.append(items);
+    const int first = int(m_entries.size());
     std::vector<int> page(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BrowserItem &item = items[i];
         const QString name = item.name();
+        Entry entry;
+        entry.size = item.size;
+        entry.modified = item.modified ? item.modified->toMSecsSinceEpoch() : kNoDate;
+        entry.keyStart = quint32(m_keys.size());
+        entry.etagStart = quint32(m_etags.size());
+        entry.kind = kindOf(item, name);
+        entry.isFolder = item.isFolder;
+        m_entries.push_back(entry);
+        m_folderCount += item.isFolder ? 1 : 0;
+        m_keys += item.key;
+        m_etags += item.etag.toUtf8();
         insertKey(first + int(i));
         m_foldedStarts.push_back(quint32(m_foldedNames.size()));
         m_foldedNames += CaselessName::fold(name);
         m_foldedNames += QChar(0);
         m_nameKeyStarts.push_back(quint32(m_nameKeys.size()));
         appendSortKey(m_nameKeys, name);
-        m_modified.push_back(item.modified ? item.modified->toMSecsSinceEpoch()
-                                           : std::numeric_limits<qint64>::min());
-        m_kinds.push_back(kindOf(item, name));
         page[size_t(i)] = first + int(i);
     }
 
@@ -179,6 +191,30 @@ void BrowserLevel::append(const QList<BrowserItem> &items)
     }
 }
 
+QStringView BrowserLevel::key(int index) const
+{
+    const size_t next = size_t(index) + 1;
+    const qsizetype end = next < m_entries.size() ? m_entries[next].keyStart : m_keys.size();
+    const qsizetype start = m_entries[size_t(index)].keyStart;
+    return QStringView(m_keys).mid(start, end - start);
+}
+
+BrowserItem BrowserLevel::item(int index) const
+{
+    const Entry &entry = m_entries[size_t(index)];
+    const size_t next = size_t(index) + 1;
+    const qsizetype etagEnd = next < m_entries.size() ? m_entries[next].etagStart : m_etags.size();
+    BrowserItem item;
+    item.key = key(index).toString();
+    item.isFolder = entry.isFolder;
+    item.size = entry.size;
+    if (entry.modified != kNoDate)
+        item.modified = QDateTime::fromMSecsSinceEpoch(entry.modified, Qt::UTC);
+    item.etag = QString::fromUtf8(m_etags.constData() + entry.etagStart,
+                                  etagEnd - qsizetype(entry.etagStart));
+    return item;
+}
+
 int BrowserLevel::compareNameKeys(int a, int b) const
 {
     const char *keys = m_nameKeys.constData();
@@ -202,25 +238,25 @@ void BrowserLevel::insertKey(int index)
 void BrowserLevel::placeKey(int index)
 {
     const size_t mask = m_keySlots.size() - 1;
-    const QString &key = m_items[index].key;
-    for (size_t slot = qHash(key) & mask;; slot = (slot + 1) & mask) {
+    const QStringView placed = key(index);
+    for (size_t slot = qHash(placed) & mask;; slot = (slot + 1) & mask) {
         int &entry = m_keySlots[slot];
         // A key listed twice is found at its later place.
-        if (entry < 0 || m_items[entry].key == key) {
+        if (entry < 0 || key(entry) == placed) {
             entry = index;
             return;
         }
     }
 }
 
-int BrowserLevel::indexOf(const QString &key) const
+int BrowserLevel::indexOf(QStringView wanted) const
 {
     if (m_keySlots.empty())
         return -1;
     const size_t mask = m_keySlots.size() - 1;
-    for (size_t slot = qHash(key) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = qHash(wanted) & mask;; slot = (slot + 1) & mask) {
         const int entry = m_keySlots[slot];
-        if (entry < 0 || m_items[entry].key == key)
+        if (entry < 0 || key(entry) == wanted)
             return entry;
     }
 }
@@ -271,12 +307,12 @@ int BrowserLevel::compareColumn(int a, int b, BrowserColumn column) const
     case BrowserColumn::Name:
         return compareNameKeys(a, b);
     case BrowserColumn::Size:
-        return compare(m_items[a].size, m_items[b].size);
+        return compare(m_entries[size_t(a)].size, m_entries[size_t(b)].size);
     case BrowserColumn::Modified:
-        return compare(m_modified[size_t(a)], m_modified[size_t(b)]);
+        return compare(m_entries[size_t(a)].modified, m_entries[size_t(b)].modified);
     case BrowserColumn::Kind: {
         const std::vector<int> &ranks = kindRanks();
-        return compare(ranks[m_kinds[size_t(a)]], ranks[m_kinds[size_t(b)]]);
+        return compare(ranks[m_entries[size_t(a)].kind], ranks[m_entries[size_t(b)].kind]);
     }
     }
     return 0;
@@ -284,8 +320,8 @@ int BrowserLevel::compareColumn(int a, int b, BrowserColumn column) const
 
 bool BrowserLevel::less(int a, int b, const BrowserSortOrder &order) const
 {
-    const bool folderA = m_items[a].isFolder;
-    if (folderA != m_items[b].isFolder)
+    const bool folderA = isFolder(a);
+    if (folderA != isFolder(b))
         return folderA;
     int c = compareColumn(a, b, order.column);
     if (order.direction == Qt::DescendingOrder)
@@ -307,7 +343,7 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
 {
     const bool descending = order.direction == Qt::DescendingOrder;
     std::vector<int> result;
-    result.reserve(m_items.size());
+    result.reserve(m_entries.size());
     if (order.column == BrowserColumn::Name) {
         // From the name order kept at append: ascending as it is, descending as its groups of
         // equal names in reverse, each group in listing order.
@@ -325,7 +361,7 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
             }
         }
         std::stable_partition(result.begin(), result.end(),
-                              [this](int index) { return m_items[index].isFolder; });
+                              [this](int index) { return isFolder(index); });
         return result;
     }
 
@@ -334,16 +370,16 @@ std::vector<int> BrowserLevel::sorted(const BrowserSortOrder &order) const
     // dates in milliseconds and kind ranks all lie well inside +/- 2^60.
     constexpr qint64 kLimit = qint64(1) << 60;
     const std::vector<int> *ranks = order.column == BrowserColumn::Kind ? &kindRanks() : nullptr;
-    std::vector<std::pair<quint64, int>> entries(size_t(m_items.size()));
+    std::vector<std::pair<quint64, int>> entries(m_entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const BrowserItem &item = m_items[qsizetype(i)];
+        const Entry &item = m_entries[i];
         qint64 value = 0;
         if (order.column == BrowserColumn::Size)
             value = item.size;
         else if (order.column == BrowserColumn::Modified)
-            value = m_modified[i];
+            value = item.modified;
         else
-            value = (*ranks)[m_kinds[i]];
+            value = (*ranks)[item.kind];
         value = std::clamp(value, -kLimit, kLimit);
         if (descending)
             value = -value;

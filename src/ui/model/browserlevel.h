@@ -8,12 +8,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <limits>
 #include <vector>
 
-// One listed level of the browser (the shown folder or an expanded folder's children) with what
-// sorting and filtering need, computed once per item as it is appended: its place by key, its
-// folded name, its name's collation key, its date and its kind. A page costs O(page log n): its
+// One listed level of the browser (the shown folder or an expanded folder's children), stored
+// compactly: per item its size, date, kind and flags in one record, its key, ETag, folded name
+// and name's collation key each laid end to end with the others' in one string. What sorting and
+// filtering need is thus computed once per item as it is appended. A page costs O(page log n): its
 // items are sorted among themselves and inserted into the name order and into the last order
 // asked for, which thus stay current without a new sort. GUI thread.
 class BrowserLevel
@@ -22,12 +25,16 @@ public:
     BrowserLevel();
 
     void append(const QList<BrowserItem> &items);
-    const QList<BrowserItem> &items() const { return m_items; }
-    qsizetype size() const { return m_items.size(); }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    qsizetype folderCount() const { return m_folderCount; }
+    // The item at `index`, made from what is stored.
+    BrowserItem item(int index) const;
+    QStringView key(int index) const;
+    bool isFolder(int index) const { return m_entries[size_t(index)].isFolder; }
     // The item's index, or -1.
-    int indexOf(const QString &key) const;
+    int indexOf(QStringView key) const;
 
-    // Indexes into items(): folders first, each group in the order's column and direction; items
+    // Indexes of the items: folders first, each group in the order's column and direction; items
     // equal in the column keep their listing order.
     const std::vector<int> &order(const BrowserSortOrder &order) const;
     // One bit per item, in storage order: whether its folded name (CaselessName) contains the
@@ -49,7 +56,22 @@ private:
     int compareNameKeys(int a, int b) const;
     const std::vector<int> &kindRanks() const;
 
-    QList<BrowserItem> m_items;
+    struct Entry
+    {
+        qint64 size = 0;
+        qint64 modified = 0; // milliseconds since the epoch; kNoDate for none
+        quint32 keyStart = 0;
+        quint32 etagStart = 0;
+        quint16 kind = 0;
+        bool isFolder = false;
+    };
+    static constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
+
+    std::vector<Entry> m_entries;
+    qsizetype m_folderCount = 0;
+    // The keys (UTF-16) and ETags (UTF-8), each entry's running to the next one's start.
+    QString m_keys;
+    QByteArray m_etags;
     // The items' indexes by key: an open-addressed table of indexes (-1: free), at most half full.
     std::vector<int> m_keySlots;
     // The folded names one after the other, each ended by a U+0000 (no name holds one), and where
@@ -60,8 +82,6 @@ private:
     // and where each starts: byte strings that compare as the collator compares the names.
     QByteArray m_nameKeys;
     std::vector<quint32> m_nameKeyStarts;
-    std::vector<qint64> m_modified;
-    std::vector<quint16> m_kinds;
     // Ascending name order, ties in listing order, and for each place whether its name equals the
     // one before (a descending order reverses the groups of equal names, not the items).
     std::vector<int> m_nameOrder;

@@ -32,9 +32,23 @@ BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
 // again.
 BrowserModel::~BrowserModel() = default;
 
-const QList<BrowserItem> &BrowserModel::items() const
+QList<BrowserItem> BrowserModel::items() const
 {
-    return m_level->items();
+    QList<BrowserItem> items;
+    items.reserve(m_level->size());
+    for (int index = 0; index < m_level->size(); ++index)
+        items.append(m_level->item(index));
+    return items;
+}
+
+qsizetype BrowserModel::itemCount() const
+{
+    return m_level->size();
+}
+
+qsizetype BrowserModel::folderCount() const
+{
+    return m_level->folderCount();
 }
 
 void BrowserModel::clearErrorMessage()
@@ -154,11 +168,14 @@ int BrowserModel::rowOfKey(const QString &key) const
 const QList<BrowserRow> &BrowserModel::displayedItems() const
 {
     rebuildItems();
-    return m_displayedItems;
+    // Without unfolded folders the rows are the listed level's.
+    return m_expandedFolders.isEmpty() ? m_rows : m_displayedItems;
 }
 
 int BrowserModel::displayedItemIndex(const QString &key) const
 {
+    if (m_expandedFolders.isEmpty())
+        return m_level->indexOf(key) < 0 ? -1 : rowOfKey(key);
     rebuildItems();
     if (m_itemIndexStale) {
         m_itemOfIndex.assign(size_t(m_level->size()), -1);
@@ -190,7 +207,7 @@ QList<BrowserItem> BrowserModel::selectedItems() const
             rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
-    const QList<BrowserRow> &shown = icons ? m_displayedItems : m_rows;
+    const QList<BrowserRow> &shown = icons ? displayedItems() : m_rows;
     QList<BrowserItem> selected;
     selected.reserve(qsizetype(rows.size()));
     for (const int row : rows)
@@ -210,17 +227,18 @@ void BrowserModel::rebuildRows() const
     // Each level sorted on its own, an open folder's cached children right below its row; the
     // filter then keeps matching rows at their depth.
     const auto appendLevel = [&](const auto &self, const BrowserLevel &level, int depth) -> void {
-        const QList<BrowserItem> &items = level.items();
         const std::vector<bool> *matches = filtered ? &level.matches(m_foldedSearchText) : nullptr;
         for (const int index : level.order(m_sortOrder)) {
             if (!matches || (*matches)[size_t(index)])
                 m_rows.append({&level, index, depth});
             if (!nested)
                 continue;
-            const BrowserItem &item = items[index];
-            if (!item.isFolder || !m_expandedFolders.contains(item.key))
+            if (!level.isFolder(index))
                 continue;
-            const auto children = m_childCache.constFind(item.key);
+            const QString key = level.key(index).toString();
+            if (!m_expandedFolders.contains(key))
+                continue;
+            const auto children = m_childCache.constFind(key);
             if (children != m_childCache.constEnd())
                 self(self, **children, depth + 1);
         }
@@ -239,11 +257,7 @@ void BrowserModel::rebuildItems() const
     if (!m_itemsStale)
         return;
     m_displayedItems.clear();
-    if (m_expandedFolders.isEmpty()) {
-        // Without unfolded folders the rows are the listed level's. Copied, not shared, so that
-        // neither list has to be allocated anew when the rows next change.
-        m_displayedItems.append(m_rows);
-    } else {
+    if (!m_expandedFolders.isEmpty()) {
         const std::vector<bool> *matches =
             m_foldedSearchText.isEmpty() ? nullptr : &m_level->matches(m_foldedSearchText);
         for (const int index : m_level->order(m_sortOrder))
@@ -263,7 +277,7 @@ void BrowserModel::changeRows(const std::function<void()> &change)
 
 void BrowserModel::resetListing()
 {
-    const bool hadItems = !m_level->items().isEmpty();
+    const bool hadItems = m_level->size() > 0;
     const bool hadExpanded = !m_expandedFolders.isEmpty();
     const bool hadLoading = !m_loadingFolders.isEmpty();
 
@@ -592,9 +606,9 @@ QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
     };
 
     std::deque<QString> queue;
-    for (const BrowserItem &item : m_level->items())
-        if (item.isFolder)
-            queue.push_back(item.key);
+    for (int index = 0; index < m_level->size(); ++index)
+        if (m_level->isFolder(index))
+            queue.push_back(m_level->key(index).toString());
     qsizetype count = m_level->size();
     bool capped = false;
 
@@ -627,9 +641,10 @@ QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
         if (children == m_childCache.constEnd())
             continue;
         count += (*children)->size();
-        for (const BrowserItem &child : (*children)->items())
-            if (child.isFolder)
-                queue.push_back(child.key);
+        const BrowserLevel &level = **children;
+        for (int index = 0; index < level.size(); ++index)
+            if (level.isFolder(index))
+                queue.push_back(level.key(index).toString());
     }
     if (queue.empty() && count >= kUnfoldLimit && !stop.stop_requested())
         capped = true;

@@ -89,8 +89,12 @@ public:
     const std::optional<QString> &bucket() const { return m_bucket; }
     // "" at the bucket root, else a folder key ending in "/".
     const QString &prefix() const { return m_prefix; }
-    // Everything listed so far: each page's folders, then its files, page after page.
-    const QList<BrowserItem> &items() const;
+    // Everything listed so far: each page's folders, then its files, page after page. Made on
+    // each call; itemCount() is the count alone.
+    QList<BrowserItem> items() const;
+    qsizetype itemCount() const;
+    // How many of them are folders.
+    qsizetype folderCount() const;
     bool isLoading() const { return m_isLoading; }
     // Why the top-level listing failed ("Could Not Load" over the listing); cleared by load().
     const std::optional<QString> &listingError() const { return m_listingError; }

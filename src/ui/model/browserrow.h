@@ -7,14 +7,16 @@ struct BrowserItem;
 
 // One displayed row: an item of a listed level, by its index there, and how deep it is nested
 // under the listed level (0 for the listed level, a folder row's depth + 1 for its children).
-// Identity is `item().key`. Valid until the rows next change. GUI thread.
+// Identity is `key()`. Valid until the rows next change. GUI thread.
 struct BrowserRow
 {
     const BrowserLevel *level = nullptr;
     int index = 0;
     int depth = 0;
 
-    const BrowserItem &item() const;
+    // Made from the level's record: read it only for what is painted or acted on.
+    BrowserItem item() const;
+    QString key() const;
 
     bool operator==(const BrowserRow &) const = default;
 };
