@@ -132,7 +132,9 @@ const BrowserLevel *BrowserModel::levelOf(const QString &key) const
     if (m_level->indexOf(key) >= 0)
         return m_level.get();
     const auto child = m_childCache.constFind(parentOf(key));
-    return child == m_childCache.constEnd() ? nullptr : child->get();
+    if (child == m_childCache.constEnd() || (*child)->indexOf(key) < 0)
+        return nullptr;
+    return child->get();
 }
 
 int BrowserModel::rowOfKey(const QString &key) const

@@ -378,7 +378,9 @@ void TstBrowserRows::iconsModeKeepsOnlyWhatTheGridShows()
         S3Replies::objectPage({object(u"docs/inner.txt"_s, 1, 1)}, {}, false)));
     m_rig->browser()->toggleExpanded(BrowserItem::folder(u"docs/"_s));
     QTRY_COMPARE(m_rig->browser()->displayedRows().size(), 3);
-    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
+    // A key below the open folder that its listing lacks has no row.
+    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s, u"docs/gone.txt"_s});
+    QCOMPARE(m_rig->browser()->rowOfKey(u"docs/gone.txt"_s), -1);
     QCOMPARE(m_rig->browser()->selectedItems().size(), 2);
 
     // The grid cannot show a child: a Delete or Download there must not reach it.
