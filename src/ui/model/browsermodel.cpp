@@ -170,15 +170,14 @@ int BrowserModel::rowOfKey(const QString &key) const
 const QList<BrowserRow> &BrowserModel::displayedItems() const
 {
     rebuildItems();
-    // Without unfolded folders the rows are the listed level's.
-    return m_expandedFolders.isEmpty() ? m_rows : m_displayedItems;
+    return m_itemsAreRows ? m_rows : m_displayedItems;
 }
 
 int BrowserModel::displayedItemIndex(const QString &key) const
 {
-    if (m_expandedFolders.isEmpty())
-        return m_level->indexOf(key) < 0 ? -1 : rowOfKey(key);
     rebuildItems();
+    if (m_itemsAreRows)
+        return m_level->indexOf(key) < 0 ? -1 : rowOfKey(key);
     if (m_itemIndexStale) {
         m_itemOfIndex.assign(size_t(m_level->size()), -1);
         for (qsizetype i = 0; i < m_displayedItems.size(); ++i)
@@ -259,7 +258,9 @@ void BrowserModel::rebuildItems() const
     if (!m_itemsStale)
         return;
     m_displayedItems.clear();
-    if (!m_expandedFolders.isEmpty()) {
+    // Without unfolded folders the rows are the listed level's.
+    m_itemsAreRows = m_expandedFolders.isEmpty();
+    if (!m_itemsAreRows) {
         const std::vector<bool> *matches =
             m_foldedSearchText.isEmpty() ? nullptr : &m_level->matches(m_foldedSearchText);
         for (const int index : m_level->order(m_sortOrder))
@@ -712,11 +713,15 @@ void BrowserModel::setFolderExpanded(const QString &key, bool expanded)
         else
             m_expandedFolders.remove(key);
     };
-    // Only an open folder with cached children has rows of its own.
-    if (m_childCache.contains(key))
+    // Only an open folder with cached children has rows of its own. Without, the grid's items
+    // stay the same, only made anew.
+    if (m_childCache.contains(key)) {
         changeRows(change);
-    else
+    } else {
         change();
+        m_itemsStale = true;
+        m_itemIndexStale = true;
+    }
     Q_EMIT expandedFoldersChanged();
 }
 

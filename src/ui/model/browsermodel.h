@@ -323,6 +323,8 @@ private:
     mutable quint64 m_rowIndexGeneration = 0;
     mutable std::vector<int> m_itemOfIndex;
     mutable bool m_itemsStale = true;
+    // Whether the grid's items are the rows themselves (no folder unfolded when they were made).
+    mutable bool m_itemsAreRows = true;
     mutable bool m_rowIndexStale = true;
     mutable bool m_itemIndexStale = true;
 

@@ -694,7 +694,7 @@ void TstBrowserView::selectionCommandsFollowTheShownSelection()
 
 void TstBrowserView::clicksAndIconsModeKeepKeysTheFilterHides()
 {
-    seed({u"a.txt"_s, u"b.txt"_s, u"c.bin"_s});
+    seed({u"a.txt"_s, u"b.txt"_s, u"c.bin"_s, u"docs/in.txt"_s});
     makeView(m_bucket);
     clickRows({u"a.txt"_s, u"b.txt"_s});
     QLineEdit *filter = m_view->toolbar()->filterField();
@@ -725,6 +725,13 @@ void TstBrowserView::clicksAndIconsModeKeepKeysTheFilterHides()
     QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"c.bin"_s}));
     waitForListing();
     QCOMPARE(grid->selectionModel()->selectedRows().size(), 2);
+
+    // The tree unfolds while the grid holds its selection.
+    QTest::mouseClick(buttonOf(m_view->toolbar()->treeAction()), Qt::LeftButton);
+    QTRY_VERIFY(!browser()->isExpandingAll());
+    QTRY_VERIFY(table()->adapter()->rowOfKey(u"docs/in.txt"_s) >= 0);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(table()->selectionModel()->selectedRows().size(), 2);
 }
 
 void TstBrowserView::pathBarNavigatesAndShowsNamesAsTheyAre()
