@@ -2,6 +2,8 @@
 // (it needs the test keyring, and moto for all but "rows"):
 //   bench_browsermodel rows [COUNT]          filter and sort COUNT listed items (100000)
 //   bench_browsermodel unfold [FOLDERS FILES] tree unfold of FOLDERS x FILES objects on moto
+//   bench_browsermodel seed BUCKET COUNT     put COUNT empty objects into BUCKET's root on moto
+//   bench_browsermodel list BUCKET [RUNS]    list BUCKET's root on moto through the model
 //   bench_browsermodel upload FOLDER BUCKET  upload a local folder through the transfer queue
 //   bench_browsermodel enqueue FOLDER BUCKET the upload call alone (walk and queueing), then
 //                                            cancel
@@ -26,6 +28,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <time.h>
@@ -50,6 +53,24 @@ void waitUntil(const std::function<bool()> &done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Runs the event loop until `done` holds, asking again only when one of the signals of `sender`
+// arrives: the loop sleeps in between.
+template <typename Sender, typename... Signals>
+void waitFor(const Sender *sender, const std::function<bool()> &done, Signals... signals)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QList<QMetaObject::Connection> connections{QObject::connect(sender, signals, &loop, check)...};
+    loop.exec();
+    for (const QMetaObject::Connection &connection : connections)
+        QObject::disconnect(connection);
 }
 
 double threadCpuMilliseconds()
@@ -90,7 +111,15 @@ struct Browser
 
     void waitForTransfers() const
     {
-        waitUntil([this] { return transfers->activeTransfers().isEmpty(); });
+        waitFor(
+            transfers.get(), [this] { return transfers->activeCount() == 0; },
+            &TransferManager::activeTransfersChanged);
+    }
+
+    void waitForListing() const
+    {
+        waitFor(
+            model.get(), [this] { return !model->isLoading(); }, &BrowserModel::isLoadingChanged);
     }
 };
 
@@ -132,7 +161,7 @@ int rows(int count)
     });
     const double listing = milliseconds([&] {
         browser.model->open(browser.account, QStringLiteral("bucket"));
-        waitUntil([&] { return !browser.model->isLoading(); });
+        browser.waitForListing();
     });
     if (browser.model->listingError())
         qFatal("listing failed: %s", qPrintable(*browser.model->listingError()));
@@ -149,8 +178,8 @@ int rows(int count)
                 shown = browser.model->displayedRows().size();
             },
             &cpu);
-        out << "filter \"" << typed << "\": " << ms << " ms (" << cpu << " ms CPU), " << shown
-            << " rows\n";
+        out << "filter \"" << typed << "\": " << ms << " ms (" << cpu << " ms CPU; goal 10 ms), "
+            << shown << " rows\n";
     }
     const QList<std::pair<BrowserColumn, const char *>> columns{{BrowserColumn::Name, "name"},
                                                                 {BrowserColumn::Size, "size"},
@@ -168,7 +197,7 @@ int rows(int count)
                 &cpu);
             out << "sort by " << title
                 << (direction == Qt::AscendingOrder ? " ascending" : " descending") << ": " << ms
-                << " ms (" << cpu << " ms CPU)\n";
+                << " ms (" << cpu << " ms CPU; goal 10 ms)\n";
         }
     }
     browser.model->setSearchText(QStringLiteral("12"));
@@ -223,7 +252,10 @@ int unfold(int folders, int files)
     browser.model->setViewMode(BrowserViewMode::Tree);
     const double ms = milliseconds([&] {
         browser.model->open(browser.account, bucket);
-        waitUntil([&] { return !browser.model->isLoading() && !browser.model->isExpandingAll(); });
+        waitFor(
+            browser.model.get(),
+            [&] { return !browser.model->isLoading() && !browser.model->isExpandingAll(); },
+            &BrowserModel::isLoadingChanged, &BrowserModel::isExpandingAllChanged);
     });
     out << "unfolded " << browser.model->displayedRows().size() << " rows, "
         << browser.model->expandedFolders().size() << " folders open, in " << ms << " ms; "
@@ -231,6 +263,44 @@ int unfold(int folders, int files)
         << browser.model->errorMessage().value_or(QStringLiteral("none")) << "\n";
     out << "a view following the rows: " << changes << " changes, " << viewTotal
         << " ms in all, the longest " << viewLongest << " ms\n";
+    return 0;
+}
+
+int seed(const QString &bucket, int count)
+{
+    MotoFixture moto;
+    moto.createBucket(bucket);
+    QStringList keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i)
+        keys.append(QStringLiteral("file-%1.txt").arg(i, 6, 10, QLatin1Char('0')));
+    QElapsedTimer seeding;
+    seeding.start();
+    moto.putObjects(bucket, keys);
+    out << "seeded " << count << " objects in " << seeding.elapsed() << " ms\n";
+    return 0;
+}
+
+int list(const QString &bucket, int runs)
+{
+    Browser browser(TestServices::moto());
+    QList<double> walls;
+    for (int run = 0; run < runs; ++run) {
+        double cpu = 0;
+        walls.append(milliseconds(
+            [&] {
+                browser.model->open(browser.account, bucket);
+                browser.waitForListing();
+            },
+            &cpu));
+        if (browser.model->listingError())
+            qFatal("listing failed: %s", qPrintable(*browser.model->listingError()));
+        out << "listing of " << browser.model->itemCount()
+            << " items through the model: " << walls.last() << " ms (" << cpu
+            << " ms GUI thread CPU)\n";
+    }
+    std::sort(walls.begin(), walls.end());
+    out << "median: " << walls.at(walls.size() / 2) << " ms\n";
     return 0;
 }
 
@@ -244,7 +314,7 @@ int upload(const QString &folder, const QString &bucket, bool untilDone)
     out.flush();
     Browser browser(moto.url());
     browser.model->open(browser.account, bucket);
-    waitUntil([&] { return !browser.model->isLoading(); });
+    browser.waitForListing();
     QElapsedTimer whole;
     whole.start();
     const double call = milliseconds([&] { browser.model->upload({folder}); });
@@ -302,6 +372,10 @@ int main(int argc, char *argv[])
     else if (mode == QLatin1String("unfold"))
         result = unfold(args.value(1, QStringLiteral("500")).toInt(),
                         args.value(2, QStringLiteral("50")).toInt());
+    else if (mode == QLatin1String("seed") && args.size() == 3)
+        result = seed(args[1], args[2].toInt());
+    else if (mode == QLatin1String("list") && args.size() >= 2)
+        result = list(args[1], args.value(2, QStringLiteral("3")).toInt());
     else if ((mode == QLatin1String("upload") || mode == QLatin1String("enqueue")) &&
              args.size() == 3)
         result = upload(args[1], args[2], mode == QLatin1String("upload"));

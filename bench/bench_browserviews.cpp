@@ -1,7 +1,9 @@
-// Prints how long the browser's listing widgets take with 100,000 rows: one paint of the visible
-// table and of the visible icons grid (target under 16 ms each), and republishing the rows when
-// the last page arrives, with a selected row and a scroll position that must both stay on their
-// item. The pages come from a local scripted server; run it inside a Secret Service session:
+// Prints how the browser's listing widgets do with 100,000 rows: the GUI thread's CPU time for the
+// whole listing with a row selected half-way (goal 0.5 s), republishing the rows when the last
+// page arrives with a selected row and a scroll position that must both stay on their item (goal
+// 20 ms), one paint of the visible table and of the visible icons grid (goal 16 ms each), and the
+// resident memory per listed row, after the first listing and after two reloads (goal 250 bytes).
+// The pages come from a local scripted server; run it inside a Secret Service session:
 //   tests/support/with-services.sh build/bench/bench_browserviews
 #include "support/faultserver.h"
 #include "ui/browser/browserview.h"
@@ -22,8 +24,12 @@
 #include <QScrollBar>
 #include <QTextStream>
 
+#include <QFile>
+
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
+#include <time.h>
 
 namespace {
 
@@ -55,10 +61,57 @@ double paintMilliseconds(QWidget *viewport)
     return times.at(times.size() / 2);
 }
 
-void waitUntil(const std::function<bool()> &done)
+// Runs the event loop until `done` holds, asking again only when the browser's items or loading
+// state change: the loop sleeps in between.
+void waitFor(BrowserModel *browser, const std::function<bool()> &done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (done())
+        return;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    const QMetaObject::Connection items =
+        QObject::connect(browser, &BrowserModel::itemsChanged, &loop, check);
+    const QMetaObject::Connection loading =
+        QObject::connect(browser, &BrowserModel::isLoadingChanged, &loop, check);
+    loop.exec();
+    QObject::disconnect(items);
+    QObject::disconnect(loading);
+}
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The resident set after handing freed memory back to the system.
+double residentBytes()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+    return 0;
+}
+
+// The pages of one listing; the last one after `lastDelayMs`.
+void enqueueListing(FaultServer &server, int lastDelayMs)
+{
+    for (int page = 0; page < kPages; ++page) {
+        const bool last = page == kPages - 1;
+        FaultServer::Reply reply = FaultServer::Reply::ok(S3Replies::listingPage(
+            pageKeys(page), {}, !last, last ? QString() : QStringLiteral("t%1").arg(page + 1)));
+        if (last)
+            reply.delayMs = lastDelayMs;
+        server.enqueue(reply);
+    }
 }
 
 } // namespace
@@ -72,15 +125,8 @@ int main(int argc, char *argv[])
     UiTestHome home;
 
     FaultServer server;
-    for (int page = 0; page < kPages; ++page) {
-        const bool last = page == kPages - 1;
-        FaultServer::Reply reply = FaultServer::Reply::ok(S3Replies::listingPage(
-            pageKeys(page), {}, !last, last ? QString() : QStringLiteral("t%1").arg(page + 1)));
-        // Time to select a row and scroll before the last page comes in.
-        if (last)
-            reply.delayMs = 2000;
-        server.enqueue(reply);
-    }
+    // Time to check the selection and scroll position before the last page comes in.
+    enqueueListing(server, 2000);
     TestAccounts::pointS3At(server.url());
     const Account account = TestAccounts::connect(QStringLiteral("Bench"));
 
@@ -92,34 +138,53 @@ int main(int argc, char *argv[])
     view.show();
     BrowserModel *browser = model.browser();
     ListingTable *table = view.table();
+    QCoreApplication::processEvents();
 
     QElapsedTimer republish;
     qint64 lastRepublishNs = 0;
-    QObject::connect(browser, &BrowserModel::rowsAboutToChange, [&] { republish.start(); });
-    QObject::connect(browser, &BrowserModel::rowsChanged,
-                     [&] { lastRepublishNs = republish.nsecsElapsed(); });
+    double publishStartCpu = 0;
+    double publishingCpu = 0;
+    QObject::connect(browser, &BrowserModel::rowsAboutToChange, [&] {
+        republish.start();
+        publishStartCpu = threadCpuMilliseconds();
+    });
+    QObject::connect(browser, &BrowserModel::rowsChanged, [&] {
+        lastRepublishNs = republish.nsecsElapsed();
+        publishingCpu += threadCpuMilliseconds() - publishStartCpu;
+    });
 
+    const double emptyBytes = residentBytes();
+    const double cpuStart = threadCpuMilliseconds();
     model.setSelection(BucketSelection{account.id, QStringLiteral("bench")});
-    waitUntil([&] { return browser->items().size() == (kPages - 1) * kPageSize; });
+    // Half-way the user selects a row and scrolls to it.
+    waitFor(browser, [&] { return browser->itemCount() >= kPages * kPageSize / 2 + 1; });
     const QString chosen = QStringLiteral("photo-050000.jpg");
     browser->setSelection({chosen});
     table->scrollTo(table->adapter()->index(table->adapter()->rowOfKey(chosen), 0),
                     QAbstractItemView::PositionAtTop);
     QCoreApplication::processEvents();
+    waitFor(browser, [&] { return browser->itemCount() == (kPages - 1) * kPageSize; });
+    QCoreApplication::processEvents();
     const QModelIndex topBefore = table->indexAt(QPoint(1, 1));
     const QString topKey = table->adapter()->keyAt(topBefore.row());
 
-    waitUntil([&] { return !browser->isLoading(); });
+    waitFor(browser, [&] { return !browser->isLoading(); });
     QCoreApplication::processEvents();
+    const double listingCpu = threadCpuMilliseconds() - cpuStart;
     const QModelIndex topAfter = table->indexAt(QPoint(1, 1));
     const bool keptScroll = table->adapter()->keyAt(topAfter.row()) == topKey;
     const QModelIndexList selected = table->selectionModel()->selectedRows();
     const bool keptSelection =
         selected.size() == 1 && table->adapter()->keyAt(selected.first().row()) == chosen;
+    const double listedBytes = residentBytes();
 
     out << "rows: " << table->adapter()->rowCount() << "\n";
+    out << "GUI thread CPU for the whole listing, a row selected half-way: "
+        << QString::number(listingCpu / 1e3, 'f', 2) << " s (goal 0.5 s), "
+        << QString::number(publishingCpu / 1e3, 'f', 2)
+        << " s of it between the change signals (model and adapters)\n";
     out << "republish after the last page (model and views): "
-        << QString::number(double(lastRepublishNs) / 1e6, 'f', 1) << " ms; selection "
+        << QString::number(double(lastRepublishNs) / 1e6, 'f', 1) << " ms (goal 20 ms); selection "
         << (keptSelection ? "kept" : "LOST") << ", scroll position "
         << (keptScroll ? "kept" : "LOST") << "\n";
     out << "paint of the visible table: "
@@ -136,6 +201,21 @@ int main(int argc, char *argv[])
     out << "paint of the visible icons grid: "
         << QString::number(paintMilliseconds(view.grid()->viewport()), 'f', 2) << " ms (median of "
         << kPaints << ")\n";
+
+    // Two reloads must give back what the listing before them held.
+    browser->setViewMode(BrowserViewMode::List);
+    for (int reload = 0; reload < 2; ++reload) {
+        enqueueListing(server, 0);
+        browser->load();
+        waitFor(browser, [&] { return !browser->isLoading(); });
+        QCoreApplication::processEvents();
+    }
+    const double reloadedBytes = residentBytes();
+    const auto perRow = [&](double bytes) {
+        return QString::number((bytes - emptyBytes) / (kPages * kPageSize), 'f', 0);
+    };
+    out << "resident memory per listed row (malloc_trim first): " << perRow(listedBytes)
+        << " bytes listed, " << perRow(reloadedBytes) << " bytes after two reloads (goal 250)\n";
     out.flush();
     return keptSelection && keptScroll ? 0 : 1;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev
           qcoro-qt6-dev libsecret-1-dev libqt6svg6 qt6-pdf-dev fonts-dejavu-core
-          adwaita-icon-theme)
+          adwaita-icon-theme libicu-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(dbus-daemon dbus gnome-keyring xvfb xauth awscli rclone curl time clang-format)
 fi

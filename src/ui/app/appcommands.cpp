@@ -74,7 +74,8 @@ AppCommands::AppCommands(AppModel *model, WindowRouter *windows, UrlOpener *urls
     connect(model->accounts(), &AccountStore::accountsChanged, this, &AppCommands::updateEnabled);
     for (auto signal : {&BrowserModel::bucketChanged, &BrowserModel::prefixChanged,
                         &BrowserModel::backStackChanged, &BrowserModel::forwardStackChanged,
-                        &BrowserModel::selectionChanged})
+                        &BrowserModel::selectionChanged, &BrowserModel::rowsChanged,
+                        &BrowserModel::rowsReset, &BrowserModel::viewModeChanged})
         connect(browser, signal, this, &AppCommands::updateEnabled);
     updateEnabled();
 }
@@ -147,7 +148,7 @@ void AppCommands::updateEnabled()
     action(QStringLiteral("newBucket"))->setEnabled(!m_model->accounts()->accounts().isEmpty());
     action(QStringLiteral("newFolder"))->setEnabled(bucketOpen);
     action(QStringLiteral("uploadFiles"))->setEnabled(bucketOpen);
-    action(QStringLiteral("download"))->setEnabled(!browser->selection().isEmpty());
+    action(QStringLiteral("download"))->setEnabled(browser->hasSelectedItems());
     action(QStringLiteral("back"))->setEnabled(browser->canGoBack());
     action(QStringLiteral("forward"))->setEnabled(browser->canGoForward());
     action(QStringLiteral("enclosingFolder"))->setEnabled(!browser->prefix().isEmpty());

@@ -11,10 +11,8 @@ QString subtitle(const BrowserModel &browser)
         return QStringLiteral("Loading\u2026");
     if (browser.isExpandingAll())
         return QStringLiteral("Unfolding\u2026");
-    qsizetype folders = 0;
-    for (const BrowserItem &item : browser.items())
-        folders += item.isFolder ? 1 : 0;
-    const qsizetype files = browser.items().size() - folders;
+    const qsizetype folders = browser.folderCount();
+    const qsizetype files = browser.itemCount() - folders;
     QString text;
     if (folders > 0) {
         text = QString::number(folders) + QStringLiteral(" folder") +

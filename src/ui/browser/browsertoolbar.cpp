@@ -75,7 +75,10 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     connect(browser, &BrowserModel::bucketChanged, this, &BrowserToolbar::showState);
     connect(browser, &BrowserModel::backStackChanged, this, &BrowserToolbar::showState);
     connect(browser, &BrowserModel::forwardStackChanged, this, &BrowserToolbar::showState);
-    connect(browser, &BrowserModel::selectionChanged, this, &BrowserToolbar::showState);
+    // The selection commands follow the selected items that are shown.
+    for (auto changed : {&BrowserModel::selectionChanged, &BrowserModel::rowsChanged,
+                         &BrowserModel::rowsReset, &BrowserModel::viewModeChanged})
+        connect(browser, changed, this, &BrowserToolbar::showState);
     connect(browser, &BrowserModel::viewModeChanged, this, &BrowserToolbar::showViewMode);
     connect(browser, &BrowserModel::isLoadingChanged, this, &BrowserToolbar::showSubtitle);
     connect(browser, &BrowserModel::isExpandingAllChanged, this, &BrowserToolbar::showSubtitle);
@@ -104,7 +107,7 @@ void BrowserToolbar::showState()
     m_title->setText(visibleControls(m_browser->bucket().value_or(QString())));
     m_back->setEnabled(m_browser->canGoBack());
     m_forward->setEnabled(m_browser->canGoForward());
-    const bool selected = !m_browser->selection().isEmpty();
+    const bool selected = m_browser->hasSelectedItems();
     m_download->setEnabled(selected);
     m_delete->setEnabled(selected);
 }

@@ -153,16 +153,18 @@ void BrowserView::showViewMode()
 void BrowserView::showStatus()
 {
     const bool loading = m_browser->isLoading();
-    const bool shows = m_browser->viewMode() == BrowserViewMode::Icons
-                           ? !m_browser->displayedItems().isEmpty()
-                           : !m_browser->displayedRows().isEmpty();
     QWidget *status = nullptr;
-    if (loading && m_browser->items().isEmpty()) {
+    if (loading && m_browser->itemCount() == 0) {
         status = m_spinner;
     } else if (m_browser->listingError()) {
         m_couldNotLoad->setDescription(*m_browser->listingError());
         status = m_couldNotLoad;
-    } else if (loading || shows) {
+    } else if (loading) {
+        // Rows are shown as they arrive; whether any match is asked once the listing is done.
+        status = nullptr;
+    } else if (!(m_browser->viewMode() == BrowserViewMode::Icons
+                     ? m_browser->displayedItems().isEmpty()
+                     : m_browser->displayedRows().isEmpty())) {
         status = nullptr;
     } else if (m_browser->searchText().isEmpty()) {
         status = m_emptyFolder;

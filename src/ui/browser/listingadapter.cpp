@@ -28,15 +28,19 @@ ListingAdapter::ListingAdapter(BrowserModel *browser, Source source, QObject *pa
     }
 }
 
-const BrowserItem &ListingAdapter::itemAt(int row) const
+const QList<BrowserRow> &ListingAdapter::rows() const
 {
-    return m_source == Source::Rows ? m_browser->displayedRows().at(row).item
-                                    : m_browser->displayedItems().at(row);
+    return m_source == Source::Rows ? m_browser->displayedRows() : m_browser->displayedItems();
+}
+
+BrowserItem ListingAdapter::itemAt(int row) const
+{
+    return rows().at(row).item();
 }
 
 QString ListingAdapter::keyAt(int row) const
 {
-    return itemAt(row).key;
+    return rows().at(row).key();
 }
 
 int ListingAdapter::rowOfKey(const QString &key) const
@@ -48,8 +52,7 @@ int ListingAdapter::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return int(m_source == Source::Rows ? m_browser->displayedRows().size()
-                                        : m_browser->displayedItems().size());
+    return int(rows().size());
 }
 
 int ListingAdapter::columnCount(const QModelIndex &parent) const
@@ -63,14 +66,15 @@ QVariant ListingAdapter::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const BrowserItem &item = itemAt(index.row());
+    const BrowserRow &row = rows().at(index.row());
+    if (role == KeyRole)
+        return row.key();
+    const BrowserItem item = row.item();
     switch (role) {
-    case KeyRole:
-        return item.key;
     case IsFolderRole:
         return item.isFolder;
     case DepthRole:
-        return m_source == Source::Rows ? m_browser->displayedRows().at(index.row()).depth : 0;
+        return row.depth;
     case Qt::DecorationRole:
         return index.column() == NameColumn ? fileIcon(item) : QVariant();
     case Qt::TextAlignmentRole:

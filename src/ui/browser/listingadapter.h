@@ -4,6 +4,7 @@
 
 class BrowserModel;
 struct BrowserItem;
+struct BrowserRow;
 
 // The flat item model the listing widgets show: the browser's displayed rows (list and tree
 // mode: four columns, nesting drawn by the name delegate) or its displayed items (the icons
@@ -25,7 +26,7 @@ public:
 
     BrowserModel *browser() const { return m_browser; }
     Source source() const { return m_source; }
-    const BrowserItem &itemAt(int row) const;
+    BrowserItem itemAt(int row) const;
     QString keyAt(int row) const;
     // The row of the key, or -1.
     int rowOfKey(const QString &key) const;
@@ -37,6 +38,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    const QList<BrowserRow> &rows() const;
     void beginRowsChange();
     void endRowsChange();
     void folderStateChanged();

@@ -58,14 +58,18 @@ void SelectionBinding::showBrowserSelection()
     m_applying = false;
 }
 
-void SelectionBinding::viewSelectionChanged()
+void SelectionBinding::viewSelectionChanged(const QItemSelection &selected,
+                                            const QItemSelection &deselected)
 {
     if (m_applying || m_republishing)
         return;
-    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
-    QSet<QString> keys;
-    keys.reserve(rows.size());
-    for (const QModelIndex &row : rows)
-        keys.insert(m_adapter->keyAt(row.row()));
+    // Only the rows the user touched change: selected keys a filter hides stay selected.
+    QSet<QString> keys = m_adapter->browser()->selection();
+    for (const QItemSelectionRange &range : deselected)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            keys.remove(m_adapter->keyAt(row));
+    for (const QItemSelectionRange &range : selected)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            keys.insert(m_adapter->keyAt(row));
     m_adapter->browser()->setSelection(keys);
 }

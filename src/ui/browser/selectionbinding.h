@@ -4,11 +4,12 @@
 
 class ListingAdapter;
 class QAbstractItemView;
+class QItemSelection;
 
 // Keeps a listing view's selection and the browser's selected keys the same both ways. Only the
-// user's selecting writes to the browser: while rows are republished the view's selection
-// follows its keys, and afterwards it is set again from the browser, so keys hidden by a filter
-// stay selected. GUI thread.
+// user's selecting writes to the browser, and only for the rows it selected or deselected: keys
+// hidden by a filter stay selected through clicks. While rows are republished the view's
+// selection follows its keys, and afterwards it is set again from the browser. GUI thread.
 class SelectionBinding : public QObject
 {
     Q_OBJECT
@@ -17,7 +18,7 @@ public:
 
 private:
     void showBrowserSelection();
-    void viewSelectionChanged();
+    void viewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
     QAbstractItemView *const m_view;
     ListingAdapter *const m_adapter;

@@ -3,53 +3,99 @@
 #include "ui/model/browseritem.h"
 #include "ui/model/browserrow.h"
 
-#include <QCollatorSortKey>
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
+#include <limits>
 #include <vector>
 
-// One listed level of the browser (the shown folder or an expanded folder's children) with what
-// sorting and filtering need, computed once per item as it arrives: its name, its name's
-// collation key and its place in name order. Appending a page merges it into the name order, so
-// a listing of n items costs O(n log n) in all, and each sort order is computed once and kept
-// until the next page. GUI thread.
+// One listed level of the browser (the shown folder or an expanded folder's children), stored
+// compactly: per item its size, date, kind and flags in one record, its key, ETag, folded name
+// and name's collation key each laid end to end with the others' in one string. What sorting and
+// filtering need is thus computed once per item as it is appended. A page costs O(page log n): its
+// items are sorted among themselves and inserted into the name order and into the last order
+// asked for, which thus stay current without a new sort. GUI thread.
 class BrowserLevel
 {
 public:
     BrowserLevel();
 
     void append(const QList<BrowserItem> &items);
-    const QList<BrowserItem> &items() const { return m_items; }
-    qsizetype size() const { return m_items.size(); }
-    const QString &name(qsizetype index) const { return m_names[size_t(index)]; }
-    // The name case-folded, for the filter's case-blind search.
-    const QString &foldedName(qsizetype index) const { return m_foldedNames[size_t(index)]; }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    qsizetype folderCount() const { return m_folderCount; }
+    // The item at `index`, made from what is stored.
+    BrowserItem item(int index) const;
+    QStringView key(int index) const;
+    bool isFolder(int index) const { return m_entries[size_t(index)].isFolder; }
+    // The item's index, or -1.
+    int indexOf(QStringView key) const;
 
-    // Indexes into items(): folders first, each group in the order's column and direction; items
+    // Indexes of the items: folders first, each group in the order's column and direction; items
     // equal in the column keep their listing order.
     const std::vector<int> &order(const BrowserSortOrder &order) const;
+    // One bit per item, in storage order: whether its folded name (CaselessName) contains the
+    // folded `needle`. Kept for the last needle and extended as pages arrive.
+    const std::vector<bool> &matches(const QString &foldedNeedle) const;
 
-    // File-name order: case ignored, digit runs by value. Shared by every level.
+    // The collator's order of two names (numeric, case-blind, in the user's locale) as a signed
+    // value. Shared by every level.
     static int compareNames(const QString &a, const QString &b);
 
 private:
+    // Strictly ordered: folders first, then the column in the direction, then listing order.
+    bool less(int a, int b, const BrowserSortOrder &order) const;
+    int compareColumn(int a, int b, BrowserColumn column) const;
     std::vector<int> sorted(const BrowserSortOrder &order) const;
-    // One integer per item that orders the column (equal values for equal cells).
-    const std::vector<qint64> &columnKeys(BrowserColumn column) const;
+    quint16 kindOf(const BrowserItem &item, const QString &name);
+    void insertKey(int index);
+    void placeKey(int index);
+    int compareNameKeys(int a, int b) const;
+    const std::vector<int> &kindRanks() const;
 
-    QList<BrowserItem> m_items;
-    std::vector<QString> m_names;
-    std::vector<QString> m_foldedNames;
-    std::vector<QCollatorSortKey> m_nameKeys;
-    // Indexes in ascending name order (stable) and each item's rank in it (equal names, equal
-    // rank).
+    struct Entry
+    {
+        qint64 size = 0;
+        qint64 modified = 0; // milliseconds since the epoch; kNoDate for none
+        quint32 keyStart = 0;
+        quint32 etagStart = 0;
+        quint16 kind = 0;
+        bool isFolder = false;
+    };
+    static constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
+
+    std::vector<Entry> m_entries;
+    qsizetype m_folderCount = 0;
+    // The keys (UTF-16) and ETags (UTF-8), each entry's running to the next one's start.
+    QString m_keys;
+    QByteArray m_etags;
+    // The items' indexes by key: an open-addressed table of indexes (-1: free), at most half full.
+    std::vector<int> m_keySlots;
+    // The folded names one after the other, each ended by a U+0000 (no name holds one), and where
+    // each starts: one search of the whole text finds every matching name.
+    QString m_foldedNames;
+    std::vector<quint32> m_foldedStarts;
+    // The names' collation keys (ICU sort keys, each ended by a zero byte) one after the other,
+    // and where each starts: byte strings that compare as the collator compares the names.
+    QByteArray m_nameKeys;
+    std::vector<quint32> m_nameKeyStarts;
+    // Ascending name order, ties in listing order, and for each place whether its name equals the
+    // one before (a descending order reverses the groups of equal names, not the items).
     std::vector<int> m_nameOrder;
-    std::vector<int> m_nameRank;
+    std::vector<char> m_sameNameAsPrevious;
 
-    // Each column's keys, made on the first sort by it after a page.
-    mutable std::vector<qint64> m_columnKeys[4];
+    // The kinds met so far (kind id = position), the id of each extension, and each kind's rank
+    // in name order, made when a sort by kind needs it.
+    QStringList m_kindNames;
+    QHash<QString, quint16> m_kindOfExtension;
+    mutable std::vector<int> m_kindRanks;
+
     mutable bool m_hasCachedOrder = false;
     mutable BrowserSortOrder m_cachedOrderKey;
     mutable std::vector<int> m_cachedOrder;
+    mutable QString m_matchedNeedle;
+    mutable std::vector<bool> m_matches;
 };

@@ -10,6 +10,7 @@
 #include "ui/model/appsettings.h"
 #include "ui/model/browserlevel.h"
 #include "ui/model/browsermodeltext.h"
+#include "ui/model/caselessname.h"
 
 #include <QLocale>
 
@@ -31,9 +32,23 @@ BrowserModel::BrowserModel(AccountStore *accounts, TransferManager *transfers,
 // again.
 BrowserModel::~BrowserModel() = default;
 
-const QList<BrowserItem> &BrowserModel::items() const
+QList<BrowserItem> BrowserModel::items() const
 {
-    return m_level->items();
+    QList<BrowserItem> items;
+    items.reserve(m_level->size());
+    for (int index = 0; index < m_level->size(); ++index)
+        items.append(m_level->item(index));
+    return items;
+}
+
+qsizetype BrowserModel::itemCount() const
+{
+    return m_level->size();
+}
+
+qsizetype BrowserModel::folderCount() const
+{
+    return m_level->folderCount();
 }
 
 void BrowserModel::clearErrorMessage()
@@ -50,7 +65,10 @@ void BrowserModel::setSearchText(const QString &text)
 {
     if (m_searchText == text)
         return;
-    changeRows([&] { m_searchText = text; });
+    changeRows([&] {
+        m_searchText = text;
+        m_foldedSearchText = CaselessName::fold(text);
+    });
     Q_EMIT searchTextChanged();
 }
 
@@ -62,6 +80,27 @@ void BrowserModel::setSortOrder(const BrowserSortOrder &order)
     Q_EMIT sortOrderChanged();
 }
 
+namespace {
+
+// Whether the key lies below a folder of the level listed at `prefix`, where only a tree's
+// unfolded folders show it.
+bool isBelowAFolder(const QString &key, const QString &prefix)
+{
+    if (!key.startsWith(prefix))
+        return false;
+    const QStringView inside = QStringView(key).mid(prefix.size());
+    return inside.chopped(inside.endsWith(QLatin1Char('/')) ? 1 : 0).contains(QLatin1Char('/'));
+}
+
+// The prefix whose listing holds the key.
+QString parentOf(const QString &key)
+{
+    const QStringView path = QStringView(key).chopped(key.endsWith(QLatin1Char('/')) ? 1 : 0);
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1).toString();
+}
+
+} // namespace
+
 void BrowserModel::setViewMode(BrowserViewMode mode)
 {
     if (m_viewMode == mode)
@@ -72,12 +111,13 @@ void BrowserModel::setViewMode(BrowserViewMode mode)
     if (mode == BrowserViewMode::Tree) {
         expandAll();
     } else if (mode == BrowserViewMode::Icons) {
-        // Commands act on what the grid can show: children of open folders are not among it.
-        QSet<QString> shown;
-        for (const BrowserItem &item : displayedItems())
-            if (m_selection.contains(item.key))
-                shown.insert(item.key);
-        setSelection(shown);
+        // Commands act on what the grid can show. Keys a filter hides, or a listing not yet
+        // back, stay: the grid shows them once they match or arrive.
+        QSet<QString> kept;
+        for (const QString &key : std::as_const(m_selection))
+            if (!isBelowAFolder(key, m_prefix))
+                kept.insert(key);
+        setSelection(kept);
     }
 }
 
@@ -87,52 +127,92 @@ const QList<BrowserRow> &BrowserModel::displayedRows() const
     return m_rows;
 }
 
+const BrowserLevel *BrowserModel::levelOf(const QString &key) const
+{
+    if (m_level->indexOf(key) >= 0)
+        return m_level.get();
+    const auto child = m_childCache.constFind(parentOf(key));
+    if (child == m_childCache.constEnd() || (*child)->indexOf(key) < 0)
+        return nullptr;
+    return child->get();
+}
+
 int BrowserModel::rowOfKey(const QString &key) const
 {
     rebuildRows();
     if (m_rowIndexStale) {
-        m_rowIndex.clear();
-        m_rowIndex.reserve(m_rows.size());
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_rowIndex.insert(m_rows[i].item.key, int(i));
+        // Each level's places are refilled, not freed: a page does not allocate them again.
+        ++m_rowIndexGeneration;
+        const BrowserLevel *level = nullptr;
+        std::vector<int> *rows = nullptr;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            const BrowserRow &row = m_rows[i];
+            if (row.level != level) {
+                level = row.level;
+                RowPlaces &places = m_rowOfIndex[level];
+                if (places.generation != m_rowIndexGeneration) {
+                    places.generation = m_rowIndexGeneration;
+                    places.rows.assign(size_t(level->size()), -1);
+                }
+                rows = &places.rows;
+            }
+            (*rows)[size_t(row.index)] = int(i);
+        }
         m_rowIndexStale = false;
     }
-    return m_rowIndex.value(key, -1);
+    const BrowserLevel *level = levelOf(key);
+    const auto places = m_rowOfIndex.constFind(level);
+    if (places == m_rowOfIndex.constEnd() || places->generation != m_rowIndexGeneration)
+        return -1;
+    return places->rows[size_t(level->indexOf(key))];
 }
 
-const QList<BrowserItem> &BrowserModel::displayedItems() const
+const QList<BrowserRow> &BrowserModel::displayedItems() const
 {
     rebuildItems();
-    return m_displayedItems;
+    return m_itemsAreRows ? m_rows : m_displayedItems;
 }
 
 int BrowserModel::displayedItemIndex(const QString &key) const
 {
     rebuildItems();
+    if (m_itemsAreRows)
+        return m_level->indexOf(key) < 0 ? -1 : rowOfKey(key);
     if (m_itemIndexStale) {
-        m_itemIndex.clear();
-        m_itemIndex.reserve(m_displayedItems.size());
+        m_itemOfIndex.assign(size_t(m_level->size()), -1);
         for (qsizetype i = 0; i < m_displayedItems.size(); ++i)
-            m_itemIndex.insert(m_displayedItems[i].key, int(i));
+            m_itemOfIndex[size_t(m_displayedItems[i].index)] = int(i);
         m_itemIndexStale = false;
     }
-    return m_itemIndex.value(key, -1);
+    const int index = m_level->indexOf(key);
+    return index < 0 ? -1 : m_itemOfIndex[size_t(index)];
+}
+
+bool BrowserModel::hasSelectedItems() const
+{
+    const bool icons = m_viewMode == BrowserViewMode::Icons;
+    for (const QString &key : m_selection)
+        if ((icons ? displayedItemIndex(key) : rowOfKey(key)) >= 0)
+            return true;
+    return false;
 }
 
 QList<BrowserItem> BrowserModel::selectedItems() const
 {
-    QList<BrowserItem> selected;
-    if (m_selection.isEmpty())
-        return selected;
-    if (m_viewMode == BrowserViewMode::Icons) {
-        for (const BrowserItem &item : displayedItems())
-            if (m_selection.contains(item.key))
-                selected.append(item);
-        return selected;
+    const bool icons = m_viewMode == BrowserViewMode::Icons;
+    std::vector<int> rows;
+    rows.reserve(size_t(m_selection.size()));
+    for (const QString &key : m_selection) {
+        const int row = icons ? displayedItemIndex(key) : rowOfKey(key);
+        if (row >= 0)
+            rows.push_back(row);
     }
-    for (const BrowserRow &row : displayedRows())
-        if (m_selection.contains(row.item.key))
-            selected.append(row.item);
+    std::sort(rows.begin(), rows.end());
+    const QList<BrowserRow> &shown = icons ? displayedItems() : m_rows;
+    QList<BrowserItem> selected;
+    selected.reserve(qsizetype(rows.size()));
+    for (const int row : rows)
+        selected.append(shown[row].item());
     return selected;
 }
 
@@ -140,23 +220,26 @@ void BrowserModel::rebuildRows() const
 {
     if (!m_rowsStale)
         return;
+    // Cleared, not freed: the capacity grows with the listing instead of being made anew.
     m_rows.clear();
-    m_rows.reserve(m_level->size());
-    const QString needle = m_searchText.toCaseFolded();
-    const bool filtered = !needle.isEmpty();
+    const bool filtered = !m_foldedSearchText.isEmpty();
+    const bool nested = !m_expandedFolders.isEmpty();
 
     // Each level sorted on its own, an open folder's cached children right below its row; the
     // filter then keeps matching rows at their depth.
     const auto appendLevel = [&](const auto &self, const BrowserLevel &level, int depth) -> void {
-        const QList<BrowserItem> &items = level.items();
-        const bool nested = !m_expandedFolders.isEmpty();
+        const std::vector<bool> *matches = filtered ? &level.matches(m_foldedSearchText) : nullptr;
         for (const int index : level.order(m_sortOrder)) {
-            const BrowserItem &item = items[index];
-            if (!filtered || level.foldedName(index).contains(needle))
-                m_rows.append({item, depth});
-            if (!nested || !item.isFolder || !m_expandedFolders.contains(item.key))
+            if (!matches || (*matches)[size_t(index)])
+                m_rows.append({&level, index, depth});
+            if (!nested)
                 continue;
-            const auto children = m_childCache.constFind(item.key);
+            if (!level.isFolder(index))
+                continue;
+            const QString key = level.key(index).toString();
+            if (!m_expandedFolders.contains(key))
+                continue;
+            const auto children = m_childCache.constFind(key);
             if (children != m_childCache.constEnd())
                 self(self, **children, depth + 1);
         }
@@ -175,11 +258,15 @@ void BrowserModel::rebuildItems() const
     if (!m_itemsStale)
         return;
     m_displayedItems.clear();
-    m_displayedItems.reserve(m_level->size());
-    const QString needle = m_searchText.toCaseFolded();
-    for (const int index : m_level->order(m_sortOrder))
-        if (needle.isEmpty() || m_level->foldedName(index).contains(needle))
-            m_displayedItems.append(m_level->items()[index]);
+    // Without unfolded folders the rows are the listed level's.
+    m_itemsAreRows = m_expandedFolders.isEmpty();
+    if (!m_itemsAreRows) {
+        const std::vector<bool> *matches =
+            m_foldedSearchText.isEmpty() ? nullptr : &m_level->matches(m_foldedSearchText);
+        for (const int index : m_level->order(m_sortOrder))
+            if (!matches || (*matches)[size_t(index)])
+                m_displayedItems.append({m_level.get(), index, 0});
+    }
     m_itemsStale = false;
 }
 
@@ -193,13 +280,14 @@ void BrowserModel::changeRows(const std::function<void()> &change)
 
 void BrowserModel::resetListing()
 {
-    const bool hadItems = !m_level->items().isEmpty();
+    const bool hadItems = m_level->size() > 0;
     const bool hadExpanded = !m_expandedFolders.isEmpty();
     const bool hadLoading = !m_loadingFolders.isEmpty();
 
     Q_EMIT rowsAboutToBeReset();
     resetExpansion();
     m_level = std::make_unique<BrowserLevel>();
+    m_rowOfIndex.clear();
     m_rowsStale = true;
     Q_EMIT rowsReset();
 
@@ -344,6 +432,22 @@ std::shared_ptr<R2Client> BrowserModel::clientFor(const Account &account) const
     return m_accounts->client(account);
 }
 
+namespace {
+
+// One page of the listing, requested on the I/O pool as soon as this is called.
+QCoro::Task<ObjectPage> fetchPage(std::shared_ptr<R2Client> client, QString bucket, QString prefix,
+                                  std::optional<QString> token, std::stop_token stop)
+{
+    auto request = runOnPool([client, bucket, prefix, token, stop] {
+        return client->listObjects(bucket, prefix, QStringLiteral("/"), token,
+                                   BrowserModel::kPageSize, stop);
+    });
+    ObjectPage page = co_await request;
+    co_return page;
+}
+
+} // namespace
+
 QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token stop)
 {
     // After every suspension the token says whether the model may still be written: a newer
@@ -364,12 +468,10 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
         co_return;
     }
 
-    const QString bucket = target.bucket;
-    std::optional<QString> token;
+    // The request for the next page leaves as soon as this one's token is known, so the server
+    // works on it while this page is published.
+    QCoro::Task<ObjectPage> request = fetchPage(client, target.bucket, prefix, std::nullopt, stop);
     while (true) {
-        auto request = runOnPool([client, bucket, prefix, token, stop] {
-            return client->listObjects(bucket, prefix, QStringLiteral("/"), token, kPageSize, stop);
-        });
         ObjectPage page;
         try {
             page = co_await request;
@@ -382,6 +484,10 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
         if (stop.stop_requested())
             co_return;
 
+        const std::optional<QString> token = nextPageToken(page);
+        if (token)
+            request = fetchPage(client, target.bucket, prefix, token, stop);
+
         QList<BrowserItem> received;
         received.reserve(page.commonPrefixes.size() + page.objects.size());
         for (const QString &folder : std::as_const(page.commonPrefixes))
@@ -392,8 +498,6 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
             changeRows([&] { m_level->append(received); });
             Q_EMIT itemsChanged();
         }
-
-        token = nextPageToken(page);
         if (!token)
             break;
     }
@@ -505,9 +609,9 @@ QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
     };
 
     std::deque<QString> queue;
-    for (const BrowserItem &item : m_level->items())
-        if (item.isFolder)
-            queue.push_back(item.key);
+    for (int index = 0; index < m_level->size(); ++index)
+        if (m_level->isFolder(index))
+            queue.push_back(m_level->key(index).toString());
     qsizetype count = m_level->size();
     bool capped = false;
 
@@ -540,9 +644,10 @@ QCoro::Task<> BrowserModel::unfold(std::stop_token stop)
         if (children == m_childCache.constEnd())
             continue;
         count += (*children)->size();
-        for (const BrowserItem &child : (*children)->items())
-            if (child.isFolder)
-                queue.push_back(child.key);
+        const BrowserLevel &level = **children;
+        for (int index = 0; index < level.size(); ++index)
+            if (level.isFolder(index))
+                queue.push_back(level.key(index).toString());
     }
     if (queue.empty() && count >= kUnfoldLimit && !stop.stop_requested())
         capped = true;
@@ -608,11 +713,15 @@ void BrowserModel::setFolderExpanded(const QString &key, bool expanded)
         else
             m_expandedFolders.remove(key);
     };
-    // Only an open folder with cached children has rows of its own.
-    if (m_childCache.contains(key))
+    // Only an open folder with cached children has rows of its own. Without, the grid's items
+    // stay the same, only made anew.
+    if (m_childCache.contains(key)) {
         changeRows(change);
-    else
+    } else {
         change();
+        m_itemsStale = true;
+        m_itemIndexStale = true;
+    }
     Q_EMIT expandedFoldersChanged();
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class AccountStore;
 class BrowserLevel;
@@ -40,6 +41,9 @@ struct S3Object;
 //
 // Following the rows from a view adapter (a QAbstractItemModel over displayedRows() or
 // displayedItems()):
+// - Rows are indexes into the listed levels (BrowserRow), not copies: read an item through
+//   BrowserRow::item() only for the cells being painted, and find a key's row with rowOfKey() (or
+//   displayedItemIndex()), which answer in constant time.
 // - rowsAboutToBeReset() / rowsReset(): everything shown was replaced (a new listing starts, the
 //   browser closes): beginResetModel() / endResetModel().
 // - rowsAboutToChange() / rowsChanged(): rows were added, removed or moved while the keys of the
@@ -85,8 +89,12 @@ public:
     const std::optional<QString> &bucket() const { return m_bucket; }
     // "" at the bucket root, else a folder key ending in "/".
     const QString &prefix() const { return m_prefix; }
-    // Everything listed so far: each page's folders, then its files, page after page.
-    const QList<BrowserItem> &items() const;
+    // Everything listed so far: each page's folders, then its files, page after page. Made on
+    // each call; itemCount() is the count alone.
+    QList<BrowserItem> items() const;
+    qsizetype itemCount() const;
+    // How many of them are folders.
+    qsizetype folderCount() const;
     bool isLoading() const { return m_isLoading; }
     // Why the top-level listing failed ("Could Not Load" over the listing); cleared by load().
     const std::optional<QString> &listingError() const { return m_listingError; }
@@ -98,8 +106,12 @@ public:
 
     // Keys of the selected items; keys not displayed stay but are not acted on.
     const QSet<QString> &selection() const { return m_selection; }
+    // Whether selectedItems() has any: what enables the commands on the selection. It changes
+    // with selectionChanged(), rowsChanged(), rowsReset() and viewModeChanged().
+    bool hasSelectedItems() const;
     void setSelection(const QSet<QString> &selection);
-    // The filter: names containing it, case ignored; used as typed.
+    // The filter: names containing it, compared canonically and caselessly (CaselessName); used
+    // as typed.
     const QString &searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     const BrowserSortOrder &sortOrder() const { return m_sortOrder; }
@@ -107,7 +119,8 @@ public:
 
     BrowserViewMode viewMode() const { return m_viewMode; }
     // A real change is stored under "browserViewMode"; setting the current mode does nothing.
-    // Tree unfolds the listed level; icons drops the selected keys the grid cannot show.
+    // Tree unfolds the listed level; icons drops the selected keys the grid can never show, those
+    // below a folder of the listed level (children of unfolded folders).
     void setViewMode(BrowserViewMode mode);
 
     // The listed level with expanded folders' children nested, each level sorted on its own with
@@ -115,11 +128,11 @@ public:
     const QList<BrowserRow> &displayedRows() const;
     // The row showing the key, or -1.
     int rowOfKey(const QString &key) const;
-    // The listed level only, filtered and sorted: the icons grid.
-    const QList<BrowserItem> &displayedItems() const;
+    // The listed level only, filtered and sorted, all at depth 0: the icons grid.
+    const QList<BrowserRow> &displayedItems() const;
     // The position of the key in displayedItems(), or -1.
     int displayedItemIndex(const QString &key) const;
-    // The selected items among the displayed rows, in row order.
+    // The selected items among the displayed rows (the grid's items in icons mode), in row order.
     QList<BrowserItem> selectedItems() const;
 
     // Folder keys shown open, and those whose children are being listed.
@@ -246,6 +259,8 @@ private:
     void changeRows(const std::function<void()> &change);
     void rebuildRows() const;
     void rebuildItems() const;
+    // The level holding the key: the listed one or a cached child level; null for none.
+    const BrowserLevel *levelOf(const QString &key) const;
 
     void setAccount(const std::optional<Account> &account);
     void setBucket(const std::optional<QString> &bucket);
@@ -293,13 +308,23 @@ private:
     std::unique_ptr<BrowserLevel> m_level;
     QHash<QString, std::shared_ptr<BrowserLevel>> m_childCache;
 
-    // Derived rows, rebuilt lazily after a change.
+    // Derived rows, rebuilt lazily after a change, and each shown item's row, found lazily.
+    QString m_foldedSearchText;
     mutable bool m_rowsStale = true;
     mutable QList<BrowserRow> m_rows;
-    mutable QList<BrowserItem> m_displayedItems;
-    mutable QHash<QString, int> m_rowIndex;
-    mutable QHash<QString, int> m_itemIndex;
+    mutable QList<BrowserRow> m_displayedItems;
+    // Per level, the row of each of its items (-1: none); valid in the generation it was filled.
+    struct RowPlaces
+    {
+        quint64 generation = 0;
+        std::vector<int> rows;
+    };
+    mutable QHash<const BrowserLevel *, RowPlaces> m_rowOfIndex;
+    mutable quint64 m_rowIndexGeneration = 0;
+    mutable std::vector<int> m_itemOfIndex;
     mutable bool m_itemsStale = true;
+    // Whether the grid's items are the rows themselves (no folder unfolded when they were made).
+    mutable bool m_itemsAreRows = true;
     mutable bool m_rowIndexStale = true;
     mutable bool m_itemIndexStale = true;
 

@@ -1,16 +1,22 @@
 #pragma once
 
-#include "ui/model/browseritem.h"
-
 #include <Qt>
 
-// One row of the listing table: an item and how deep it is nested under the listed level (0 for
-// the listed level, a folder row's depth + 1 for its children). Identity is `item.key`. Plain
-// value, any thread.
+class BrowserLevel;
+struct BrowserItem;
+
+// One displayed row: an item of a listed level, by its index there, and how deep it is nested
+// under the listed level (0 for the listed level, a folder row's depth + 1 for its children).
+// Identity is `key()`. Valid until the rows next change. GUI thread.
 struct BrowserRow
 {
-    BrowserItem item;
+    const BrowserLevel *level = nullptr;
+    int index = 0;
     int depth = 0;
+
+    // Made from the level's record: read it only for what is painted or acted on.
+    BrowserItem item() const;
+    QString key() const;
 
     bool operator==(const BrowserRow &) const = default;
 };

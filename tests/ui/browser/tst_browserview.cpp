@@ -98,6 +98,8 @@ private Q_SLOTS:
     void deleteKeysActOnlyWhileTheListingHasFocus();
     void failedListingCoversRowsOtherMessagesUseTheBar();
     void toolbarFollowsTheBrowser();
+    void selectionCommandsFollowTheShownSelection();
+    void clicksAndIconsModeKeepKeysTheFilterHides();
     void pathBarNavigatesAndShowsNamesAsTheyAre();
 
 private:
@@ -655,6 +657,81 @@ void TstBrowserView::toolbarFollowsTheBrowser()
     QTRY_VERIFY(!browser()->isExpandingAll());
     QTRY_VERIFY(table()->adapter()->rowOfKey(QStringLiteral("docs/a.txt")) >= 0);
     QCOMPARE(bar->subtitleLabel()->text(), QStringLiteral("2 folders, 1 file"));
+}
+
+void TstBrowserView::selectionCommandsFollowTheShownSelection()
+{
+    seed({u"a.txt"_s, u"b.txt"_s, u"c.md"_s});
+    makeView(m_bucket);
+    BrowserToolbar *bar = m_view->toolbar();
+    clickRows({u"a.txt"_s});
+    QVERIFY(bar->downloadAction()->isEnabled());
+
+    // The filter hides the selected row: the commands have nothing to act on.
+    QLineEdit *filter = bar->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("md"));
+    QCOMPARE(browser()->selection(), QSet<QString>{u"a.txt"_s});
+    QVERIFY(!bar->downloadAction()->isEnabled());
+    QVERIFY(!bar->deleteAction()->isEnabled());
+    QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QVERIFY(bar->downloadAction()->isEnabled());
+    QVERIFY(bar->deleteAction()->isEnabled());
+
+    // A rename takes the selected key away.
+    const BrowserItem renamed =
+        table()->adapter()->itemAt(table()->adapter()->rowOfKey(u"a.txt"_s));
+    browser()->rename(renamed, u"z.txt"_s);
+    QTRY_VERIFY(browser()->items().size() == 3 && !browser()->isLoading());
+    QTRY_VERIFY(table()->adapter()->rowOfKey(u"z.txt"_s) >= 0);
+    QCOMPARE(browser()->selection(), QSet<QString>{u"a.txt"_s});
+    QVERIFY(!bar->downloadAction()->isEnabled());
+    QVERIFY(!bar->deleteAction()->isEnabled());
+    QTest::mouseClick(buttonOf(bar->deleteAction()), Qt::LeftButton);
+    QVERIFY(m_dialogs->shown().isEmpty());
+}
+
+void TstBrowserView::clicksAndIconsModeKeepKeysTheFilterHides()
+{
+    seed({u"a.txt"_s, u"b.txt"_s, u"c.bin"_s, u"docs/in.txt"_s});
+    makeView(m_bucket);
+    clickRows({u"a.txt"_s, u"b.txt"_s});
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("b"));
+    QCOMPARE(table()->adapter()->rowCount(), 2);
+
+    // A Ctrl+click changes only its row; a.txt, hidden, stays selected.
+    clickRows({u"b.txt"_s, u"c.bin"_s});
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.bin"_s}));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      rowPoint(u"b.txt"_s));
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"c.bin"_s}));
+
+    // The grid could show a.txt: switching to it keeps the key.
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"c.bin"_s}));
+    IconsGrid *grid = m_view->grid();
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTRY_COMPARE(grid->selectionModel()->selectedRows().size(), 2);
+
+    // So does switching while a reload has emptied the grid.
+    QTest::mouseClick(buttonOf(m_view->toolbar()->listAction()), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(m_view->toolbar()->refreshAction()), Qt::LeftButton);
+    QVERIFY(browser()->isLoading());
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"c.bin"_s}));
+    waitForListing();
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 2);
+
+    // The tree unfolds while the grid holds its selection.
+    QTest::mouseClick(buttonOf(m_view->toolbar()->treeAction()), Qt::LeftButton);
+    QTRY_VERIFY(!browser()->isExpandingAll());
+    QTRY_VERIFY(table()->adapter()->rowOfKey(u"docs/in.txt"_s) >= 0);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(table()->selectionModel()->selectedRows().size(), 2);
 }
 
 void TstBrowserView::pathBarNavigatesAndShowsNamesAsTheyAre()

@@ -59,9 +59,9 @@ public:
             return {};
         const BrowserRow &row = m_browser->displayedRows()[index.row()];
         if (role == Qt::UserRole)
-            return row.item.key;
+            return row.item().key;
         if (role == Qt::DisplayRole)
-            return index.column() == 0 ? QVariant(row.item.name()) : QVariant(row.depth);
+            return index.column() == 0 ? QVariant(row.item().name()) : QVariant(row.depth);
         return {};
     }
 
@@ -87,12 +87,20 @@ QStringList namesOf(const QList<BrowserItem> &items)
     return names;
 }
 
+QStringList namesOf(const QList<BrowserRow> &rows)
+{
+    QStringList names;
+    for (const BrowserRow &row : rows)
+        names.append(row.item().name());
+    return names;
+}
+
 // "name" for depth 0, "  name" for depth 1, ...
 QStringList rowTexts(const QList<BrowserRow> &rows)
 {
     QStringList texts;
     for (const BrowserRow &row : rows)
-        texts.append(QString(row.depth * 2, u' ') + row.item.name());
+        texts.append(QString(row.depth * 2, u' ') + row.item().name());
     return texts;
 }
 
@@ -112,8 +120,12 @@ private Q_SLOTS:
     void sortOrders_data();
     void sortOrders();
     void digitRunsCompareByValue();
+    void laterPagesJoinTheChosenOrder_data();
+    void laterPagesJoinTheChosenOrder();
     void filterRules_data();
     void filterRules();
+    void filterMatchesCanonicallyAndCaselessly_data();
+    void filterMatchesCanonicallyAndCaselessly();
     void selectionFollowsTheDisplayedRows();
     void iconsModeKeepsOnlyWhatTheGridShows();
     void viewsKeepTheirPlaceWhilePagesAndFoldersArrive();
@@ -207,7 +219,7 @@ void TstBrowserRows::sortOrders()
     QCOMPARE(namesOf(m_rig->browser()->displayedItems()), names);
     QStringList rowNames;
     for (const BrowserRow &row : m_rig->browser()->displayedRows())
-        rowNames.append(row.item.name());
+        rowNames.append(row.item().name());
     QCOMPARE(rowNames, names);
 }
 
@@ -226,6 +238,45 @@ void TstBrowserRows::digitRunsCompareByValue()
     QCOMPARE(namesOf(m_rig->browser()->displayedItems()),
              (QStringList{u"img 2.png"_s, u"img1.png"_s, u"IMG9.png"_s, u"img10.png"_s,
                           u"Img10.png"_s, u"img100.png"_s}));
+}
+
+void TstBrowserRows::laterPagesJoinTheChosenOrder_data()
+{
+    QTest::addColumn<BrowserColumn>("column");
+    QTest::addColumn<Qt::SortOrder>("direction");
+    for (const auto &[column, title] : {std::pair{BrowserColumn::Name, "name"},
+                                        {BrowserColumn::Size, "size"},
+                                        {BrowserColumn::Kind, "kind"},
+                                        {BrowserColumn::Modified, "date"}}) {
+        QTest::addRow("%s", title) << column << Qt::AscendingOrder;
+        QTest::addRow("%s, descending", title) << column << Qt::DescendingOrder;
+    }
+}
+
+void TstBrowserRows::laterPagesJoinTheChosenOrder()
+{
+    QFETCH(BrowserColumn, column);
+    QFETCH(Qt::SortOrder, direction);
+    // Each page holds folders, ties and undated files that sort among the other page's.
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
+        {object(u"B.txt"_s, 3, 2), object(u"file10"_s, 1, 0), object(u"x.md"_s, 7, 4)}, {u"M/"_s},
+        true, u"next"_s)));
+    m_rig->server().enqueue(FaultServer::Reply::ok(
+        S3Replies::objectPage({object(u"a.txt"_s, 3, 1), object(u"file2"_s, 20, 0),
+                               object(u"Notes.md"_s, 5, 2), object(u"b.TXT"_s, 3, 2)},
+                              {u"A/"_s}, false)));
+    m_rig->browser()->setSortOrder({column, direction});
+    m_rig->browser()->open(m_rig->account(), u"bucket"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    const QStringList kept = namesOf(m_rig->browser()->displayedRows());
+    QCOMPARE(kept.size(), 9);
+
+    // Sorting the whole listing afresh gives the same rows.
+    m_rig->browser()->setSortOrder(
+        {column == BrowserColumn::Size ? BrowserColumn::Name : BrowserColumn::Size, direction});
+    m_rig->browser()->setSortOrder({column, direction});
+    QCOMPARE(namesOf(m_rig->browser()->displayedRows()), kept);
+    QCOMPARE(QSet<QString>(kept.begin(), kept.begin() + 2), (QSet<QString>{u"A"_s, u"M"_s}));
 }
 
 void TstBrowserRows::filterRules_data()
@@ -262,8 +313,45 @@ void TstBrowserRows::filterRules()
     m_rig->browser()->setSearchText(filter);
     QCOMPARE(rowTexts(m_rig->browser()->displayedRows()), rows);
     // The grid shows the listed level only.
-    for (const BrowserItem &item : m_rig->browser()->displayedItems())
-        QVERIFY(item.key == u"photos/"_s || !item.key.startsWith(u"photos/"_s));
+    for (const BrowserRow &row : m_rig->browser()->displayedItems())
+        QVERIFY(row.key() == u"photos/"_s || !row.key().startsWith(u"photos/"_s));
+}
+
+void TstBrowserRows::filterMatchesCanonicallyAndCaselessly_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("names");
+
+    // Stored: "café" decomposed, "CAFÉ" composed, "Straße", "STRASSE", "ｆｕｌｌ" in full width.
+    const QString decomposed = u"cafe\u0301 menu.txt"_s;
+    QTest::newRow("composed finds both forms")
+        << u"caf\u00E9"_s << QStringList{decomposed, u"CAF\u00C9.png"_s};
+    QTest::newRow("decomposed finds both forms")
+        << u"CAFE\u0301"_s << QStringList{decomposed, u"CAF\u00C9.png"_s};
+    QTest::newRow("ss finds sharp s")
+        << u"STRASSE"_s << QStringList{u"STRASSE.txt"_s, u"Stra\u00DFe.md"_s};
+    QTest::newRow("sharp s finds ss")
+        << u"\u00DF"_s << QStringList{u"STRASSE.txt"_s, u"Stra\u00DFe.md"_s};
+    // Compatibility forms are other characters.
+    QTest::newRow("full width stays apart") << u"full"_s << QStringList{};
+    QTest::newRow("full width finds itself")
+        << u"\uFF26\uFF35"_s << QStringList{u"\uFF46\uFF55\uFF4C\uFF4C.txt"_s};
+}
+
+void TstBrowserRows::filterMatchesCanonicallyAndCaselessly()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, names);
+    showListing(S3Replies::objectPage(
+        {object(u"cafe\u0301 menu.txt"_s, 1, 1), object(u"CAF\u00C9.png"_s, 1, 1),
+         object(u"Stra\u00DFe.md"_s, 1, 1), object(u"STRASSE.txt"_s, 1, 1),
+         object(u"\uFF46\uFF55\uFF4C\uFF4C.txt"_s, 1, 1)},
+        {}, false));
+    m_rig->browser()->setSearchText(filter);
+    QStringList shown = namesOf(m_rig->browser()->displayedRows());
+    shown.sort();
+    names.sort();
+    QCOMPARE(shown, names);
 }
 
 void TstBrowserRows::selectionFollowsTheDisplayedRows()
@@ -290,7 +378,9 @@ void TstBrowserRows::iconsModeKeepsOnlyWhatTheGridShows()
         S3Replies::objectPage({object(u"docs/inner.txt"_s, 1, 1)}, {}, false)));
     m_rig->browser()->toggleExpanded(BrowserItem::folder(u"docs/"_s));
     QTRY_COMPARE(m_rig->browser()->displayedRows().size(), 3);
-    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
+    // A key below the open folder that its listing lacks has no row.
+    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s, u"docs/gone.txt"_s});
+    QCOMPARE(m_rig->browser()->rowOfKey(u"docs/gone.txt"_s), -1);
     QCOMPARE(m_rig->browser()->selectedItems().size(), 2);
 
     // The grid cannot show a child: a Delete or Download there must not reach it.
@@ -299,6 +389,25 @@ void TstBrowserRows::iconsModeKeepsOnlyWhatTheGridShows()
     QCOMPARE(namesOf(m_rig->browser()->selectedItems()), QStringList{u"a.txt"_s});
     m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
     QCOMPARE(namesOf(m_rig->browser()->selectedItems()), QStringList{u"a.txt"_s});
+
+    // Keys the grid could show stay: one the filter hides, and all of them while a reload has
+    // not brought the rows back.
+    m_rig->browser()->setViewMode(BrowserViewMode::List);
+    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s, u"docs/"_s});
+    m_rig->browser()->setSearchText(u"doc"_s);
+    m_rig->browser()->setViewMode(BrowserViewMode::Icons);
+    QCOMPARE(m_rig->browser()->selection(), (QSet<QString>{u"a.txt"_s, u"docs/"_s}));
+    QVERIFY(m_rig->browser()->hasSelectedItems());
+    m_rig->browser()->setSearchText(QString());
+    m_rig->browser()->setViewMode(BrowserViewMode::List);
+    m_rig->server().enqueue(FaultServer::Reply::ok(
+        S3Replies::objectPage({object(u"a.txt"_s, 1, 1)}, {u"docs/"_s}, false)));
+    m_rig->browser()->load();
+    m_rig->browser()->setViewMode(BrowserViewMode::Icons);
+    QCOMPARE(m_rig->browser()->selection(), (QSet<QString>{u"a.txt"_s, u"docs/"_s}));
+    QVERIFY(!m_rig->browser()->hasSelectedItems());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QVERIFY(m_rig->browser()->hasSelectedItems());
 }
 
 void TstBrowserRows::viewsKeepTheirPlaceWhilePagesAndFoldersArrive()

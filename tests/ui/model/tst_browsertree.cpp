@@ -42,7 +42,7 @@ QStringList rowKeys(const BrowserModel &browser)
 {
     QStringList keys;
     for (const BrowserRow &row : browser.displayedRows())
-        keys.append(row.item.key);
+        keys.append(row.item().key);
     return keys;
 }
 
