@@ -12,6 +12,7 @@
 #include "core/transfers/transfermanager.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
+#include "ui/common/formatters.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/helpsearch.h"
@@ -186,7 +187,7 @@ void helpSearchPerKeystroke(AppModel &model, QTextStream &out)
     constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
         for (qsizetype n = 1; n <= query.size(); ++n)
-            HelpSearch::filteredTopics(query.left(n));
+            HelpSearch::filteredTopics(query.left(n), Formatters::keys);
     }
     const double modelUs = double(clock.nsecsElapsed()) / kRounds / double(query.size()) / 1000;
 

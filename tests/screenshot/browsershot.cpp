@@ -1,29 +1,25 @@
 // Saves pictures of the bucket browser the way a user sees it, one after another: list, icons
 // and tree mode, a context menu, the delete confirmation, the message bar and the preview window.
 // The bucket lives in the local moto server; the app talks to it through the seam.
-//   browsershot OUTPUT-FOLDER      (inside tests/support/with-services.sh, under Xvfb)
-#include "core/accounts/accountstore.h"
+//   browsershot OUTPUT-FOLDER      (scripts/screenshot.sh browser)
+#include "screenshot/shotsupport.h"
 #include "support/motofixture.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/browser/browsertoolbar.h"
 #include "ui/browser/browserview.h"
 #include "ui/browser/listingadapter.h"
 #include "ui/browser/listingtable.h"
-#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QScreen>
-#include <QTimer>
 
 #include <functional>
 
@@ -67,14 +63,7 @@ QByteArray pdf()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
-    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
-    if (argc != 2) {
-        qWarning("usage: browsershot OUTPUT-FOLDER");
-        return 2;
-    }
-    const QDir output(QString::fromLocal8Bit(argv[1]));
-    selectIconTheme();
+    const QDir output = Shots::start();
 
     MotoFixture moto;
     const QString bucket = QStringLiteral("media");
@@ -95,14 +84,9 @@ int main(int argc, char *argv[])
     moto.putObject(bucket, QStringLiteral("archive.zip"), QByteArray(3200000, 'z'));
     moto.putObject(bucket, QStringLiteral("song.mp3"), QByteArray(5400000, 'm'));
     moto.putObject(bucket, QStringLiteral("README"), "Read me\n");
-    qputenv("CAIRNBOX_S3_ENDPOINT", moto.url().toString().toUtf8());
-
-    const Account work(QStringLiteral("Work"), QStringLiteral("0123456789abcdef0123456789abcdef"),
-                       QStringLiteral("AKIDSCREENSHOT"), R2Jurisdiction::Standard);
-    {
-        AccountStore accounts;
-        accounts.add(work, QStringLiteral("screenshot-secret"));
-    }
+    Shots::useServer(moto.url());
+    const Account work = Shots::work();
+    Shots::store(work);
 
     CairnboxApp app;
     app.mainWindow()->resize(1100, 680);
@@ -113,7 +97,7 @@ int main(int argc, char *argv[])
         return app.mainWindow()->findChild<BrowserView *>();
     };
     const auto shoot = [&](const QString &name) {
-        if (!app.mainWindow()->screen()->grabWindow(0).save(output.filePath(name)))
+        if (!Shots::saveScreen(output, name))
             QApplication::exit(1);
     };
 
@@ -195,16 +179,6 @@ int main(int argc, char *argv[])
         },
         [&] { shoot(QStringLiteral("browser-could-not-load.png")); },
     };
-    int next = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (next == steps.size()) {
-            QApplication::exit(0);
-            return;
-        }
-        steps[next++]();
-    });
     // Long enough for the listing (and then each step) to arrive and be drawn.
-    QTimer::singleShot(2500, [&] { timer.start(1200); });
-    return QApplication::exec();
+    return Shots::runSteps(steps, 2500, 1200);
 }

@@ -1,8 +1,9 @@
 // Saves pictures of the welcome view and of every sheet, filled in the way a user would, into a
 // folder: welcome.png, connect-*.png, newbucket.png, bucketinfo.png, ...
-//   sheetshots OUTPUT-FOLDER      (inside tests/support/with-services.sh, under Xvfb)
+//   sheetshots OUTPUT-FOLDER      (scripts/screenshot.sh sheets)
 #include "core/accounts/accountstore.h"
 #include "core/s3/s3object.h"
+#include "screenshot/shotsupport.h"
 #include "support/motofixture.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/contentview.h"
@@ -17,29 +18,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 namespace {
 
-QString g_folder;
-
-void settle(int ms = 400)
-{
-    QTest::qWait(ms);
-}
+QDir g_folder;
 
 void save(QWidget *widget, const QString &name)
 {
-    settle();
-    const QString path = g_folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!widget->grab().save(path))
-        qFatal("could not save %s", qPrintable(path));
-    qInfo("%s: %dx%d", qPrintable(name), widget->width(), widget->height());
+    Shots::settle();
+    if (!Shots::saveWidget(widget, g_folder, name + QStringLiteral(".png")))
+        std::exit(1);
 }
 
 void type(QLineEdit *field, const QString &text)
@@ -50,7 +45,7 @@ void type(QLineEdit *field, const QString &text)
 
 QDialog *sheetOf(CairnboxApp &app)
 {
-    settle();
+    Shots::settle();
     return app.contentView()->sheet();
 }
 
@@ -59,21 +54,14 @@ QDialog *sheetOf(CairnboxApp &app)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
-    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
-    if (argc != 2) {
-        qWarning("usage: sheetshots OUTPUT-FOLDER");
-        return 2;
-    }
-    g_folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_folder);
+    g_folder = Shots::start();
 
     MotoFixture moto;
     moto.createBucket(QStringLiteral("photos"));
     moto.putObject(QStringLiteral("photos"), QStringLiteral("2024/beach.jpg"),
                    QByteArray(4200, 'j'));
     moto.putObject(QStringLiteral("photos"), QStringLiteral("2024/notes.txt"), "hello");
-    qputenv("CAIRNBOX_S3_ENDPOINT", moto.url().toString().toUtf8());
+    Shots::useServer(moto.url());
 
     CairnboxApp app;
     app.show();
@@ -100,13 +88,12 @@ int main(int argc, char *argv[])
     save(connect, QStringLiteral("connect-new-s3keys"));
     model->setSheet(std::nullopt);
 
-    const Account work(QStringLiteral("Work"), QStringLiteral("0123456789abcdef0123456789abcdef"),
-                       QStringLiteral("AKIDSCREENSHOT"), R2Jurisdiction::Eu);
+    const Account work = Shots::work(R2Jurisdiction::Eu);
     model->accounts()->add(work, QStringLiteral("screenshot-secret"));
     model->setSheet(AppSheet::connectAccount(work));
     auto *edit = qobject_cast<ConnectAccountSheet *>(sheetOf(app));
     QTest::mouseClick(edit->testButton(), Qt::LeftButton);
-    settle(1500);
+    Shots::settle(1500);
     save(edit, QStringLiteral("connect-edit"));
     model->setSheet(std::nullopt);
 
@@ -120,16 +107,16 @@ int main(int argc, char *argv[])
         AppSheet::bucketInfo(work, Bucket{QStringLiteral("photos"),
                                           QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC)}));
     auto *info = qobject_cast<BucketInfoSheet *>(sheetOf(app));
-    settle(1000);
+    Shots::settle(1000);
     save(info, QStringLiteral("bucketinfo"));
     QTest::mouseClick(info->calculateButton(), Qt::LeftButton);
-    settle(1500);
+    Shots::settle(1500);
     save(info, QStringLiteral("bucketinfo-counted"));
     model->setSheet(std::nullopt);
 
     // The sheets of the browser: a bucket is open.
     model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
-    settle(1500);
+    Shots::settle(1500);
     model->setSheet(AppSheet::newFolder());
     save(sheetOf(app), QStringLiteral("newfolder"));
     model->setSheet(std::nullopt);
@@ -146,7 +133,7 @@ int main(int argc, char *argv[])
         QStringLiteral("9f620878e06d28774406017480a59fd4")});
     model->setSheet(AppSheet::objectInfo(beach));
     auto *objectInfo = qobject_cast<ObjectInfoSheet *>(sheetOf(app));
-    settle(1000);
+    Shots::settle(1000);
     save(objectInfo, QStringLiteral("objectinfo"));
     QTest::mouseClick(objectInfo->copyButton(), Qt::LeftButton);
     save(objectInfo, QStringLiteral("objectinfo-copied"));

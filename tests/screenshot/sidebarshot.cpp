@@ -1,18 +1,18 @@
 // Saves pictures of the main window's sidebar the way a new user meets it: two accounts (one with
 // a wrong secret, checked by the signing moto server), twelve buckets and three favorites.
-//   sidebarshot OUTPUT_FOLDER      (inside tests/support/with-services.sh, under Xvfb)
+//   sidebarshot OUTPUT-FOLDER      (scripts/screenshot.sh sidebar)
 // writes loading.png (every list still on its way), sidebar.png (a bucket open deep in a folder,
 // the error row), bucket-menu.png (the menu of a bucket that is not open), favorite-menu.png,
 // favorite-tooltip.png, error-tooltip.png, delete-confirmation.png, and help.png, transfers.png
 // and settings.png (the other windows).
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
+#include "screenshot/shotsupport.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
-#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sidebar/sidebaritemmodel.h"
@@ -21,21 +21,19 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QScreen>
 #include <QTest>
 #include <QTextStream>
 #include <QTreeView>
 
 namespace {
 
-bool shoot(const CairnboxApp &app, const QString &path)
+bool shoot(const QDir &folder, const QString &name)
 {
-    QTest::qWait(400);
-    return app.mainWindow()->screen()->grabWindow(0).save(path);
+    Shots::settle();
+    return Shots::saveScreen(folder, name);
 }
 
 // The row of the account section `section` (or of the favorites) whose text is `name`.
@@ -86,14 +84,7 @@ void closeMenu()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
-    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
-    selectIconTheme();
-    if (argc != 2) {
-        qWarning("usage: sidebarshot OUTPUT_FOLDER");
-        return 2;
-    }
-    const QDir output(QString::fromLocal8Bit(argv[1]));
+    const QDir output = Shots::start();
     QTextStream out(stdout);
 
     MotoFixture moto;
@@ -108,8 +99,7 @@ int main(int argc, char *argv[])
     moto.putObject(QStringLiteral("photos"), QStringLiteral("2024/trips/beach.jpg"), "jpeg");
     const TestServices::AuthMoto signing = TestServices::authMoto();
 
-    const Account work(QStringLiteral("Work"), QStringLiteral("0123456789abcdef0123456789abcdef"),
-                       QStringLiteral("AKIDSCREENSHOT"), R2Jurisdiction::Standard);
+    const Account work = Shots::work();
     const Account home(QStringLiteral("Home"), QStringLiteral("fedcba9876543210fedcba9876543210"),
                        signing.accessKeyID, R2Jurisdiction::Standard);
     {
@@ -129,28 +119,28 @@ int main(int argc, char *argv[])
     FaultServer::Reply late = FaultServer::Reply::ok(S3Replies::bucketList(buckets));
     late.delayMs = 2500;
     slow.setFallback(late);
-    qputenv("CAIRNBOX_S3_ENDPOINT", slow.url().toString().toUtf8());
+    Shots::useServer(slow.url());
     CairnboxApp loading;
     loading.show();
-    bool saved = shoot(loading, output.filePath(QStringLiteral("loading.png")));
+    bool saved = shoot(output, QStringLiteral("loading.png"));
     QTest::qWait(2500);
     loading.mainWindow()->hide();
 
     // The wrong secret goes to the server that checks signatures; the rest to the plain one.
     CairnboxApp app;
-    qputenv("CAIRNBOX_S3_ENDPOINT", signing.url.toString().toUtf8());
+    Shots::useServer(signing.url);
     app.model()->loadBuckets(home, false);
-    qputenv("CAIRNBOX_S3_ENDPOINT", moto.url().toString().toUtf8());
+    Shots::useServer(moto.url());
     app.show();
     if (!QTest::qWaitFor([&] { return app.model()->loadingBuckets().isEmpty(); }, 10000))
         out << "the bucket lists did not arrive\n";
     app.model()->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
     app.model()->browser()->navigate(QStringLiteral("2024/trips/"));
-    saved = shoot(app, output.filePath(QStringLiteral("sidebar.png"))) && saved;
+    saved = shoot(output, QStringLiteral("sidebar.png")) && saved;
 
     SidebarView *sidebar = app.mainWindow()->findChild<SidebarView *>();
     rightClick(sidebar, rowNamed(sidebar, QStringLiteral("backups")));
-    saved = shoot(app, output.filePath(QStringLiteral("bucket-menu.png"))) && saved;
+    saved = shoot(output, QStringLiteral("bucket-menu.png")) && saved;
     closeMenu();
     const std::optional<BucketSelection> selected = app.model()->selection();
     out << "after the right click the open bucket is "
@@ -158,18 +148,18 @@ int main(int argc, char *argv[])
         << app.model()->browser()->prefix() << "\"\n";
 
     rightClick(sidebar, rowNamed(sidebar, QStringLiteral("trips")));
-    saved = shoot(app, output.filePath(QStringLiteral("favorite-menu.png"))) && saved;
+    saved = shoot(output, QStringLiteral("favorite-menu.png")) && saved;
     closeMenu();
 
     hover(sidebar, rowNamed(sidebar, QStringLiteral("trips")));
-    saved = shoot(app, output.filePath(QStringLiteral("favorite-tooltip.png"))) && saved;
+    saved = shoot(output, QStringLiteral("favorite-tooltip.png")) && saved;
     const QModelIndex homeSection = sidebar->rows()->index(1, 0);
     hover(sidebar, sidebar->rows()->index(0, 0, homeSection));
-    saved = shoot(app, output.filePath(QStringLiteral("error-tooltip.png"))) && saved;
+    saved = shoot(output, QStringLiteral("error-tooltip.png")) && saved;
 
     app.model()->setConfirmDeleteBucket(
         AppModel::BucketDeletion{work, Bucket{QStringLiteral("backups"), {}}});
-    saved = shoot(app, output.filePath(QStringLiteral("delete-confirmation.png"))) && saved;
+    saved = shoot(output, QStringLiteral("delete-confirmation.png")) && saved;
     app.model()->setConfirmDeleteBucket(std::nullopt);
 
     // The other windows, with their own symbols.
@@ -177,7 +167,7 @@ int main(int argc, char *argv[])
          {WindowRouter::kHelp, WindowRouter::kTransfers, WindowRouter::kSettings}) {
         const QString name = QString::fromLatin1(identifier);
         app.windows()->open(name);
-        saved = shoot(app, output.filePath(name + QStringLiteral(".png"))) && saved;
+        saved = shoot(output, name + QStringLiteral(".png")) && saved;
         app.windows()->window(name)->close();
     }
     return saved ? 0 : 1;

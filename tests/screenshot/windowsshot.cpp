@@ -1,10 +1,11 @@
 // Saves pictures of the settings, help, transfers and about windows and of the main window's
 // transfers bar, with one account and a queue holding running, waiting, completed, failed and
 // cancelled transfers.
-//   windowsshot OUTPUT-FOLDER      (inside tests/support/with-services.sh, under Xvfb)
+//   windowsshot OUTPUT-FOLDER      (scripts/screenshot.sh windows)
 #include "core/accounts/accountstore.h"
 #include "core/error.h"
 #include "core/transfers/transfermanager.h"
+#include "screenshot/shotsupport.h"
 #include "support/motofixture.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
@@ -15,8 +16,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -81,15 +80,12 @@ void fillQueue(TransferManager *queue)
     });
 }
 
-bool save(QWidget *window, const QString &path)
+bool save(QWidget *window, const QDir &folder, const QString &name)
 {
     window->raise();
     // Layouts and repaints the preparation asked for come first.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 250)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return window->grab().save(path);
+    Shots::settle(250);
+    return Shots::saveWidget(window, folder, name);
 }
 
 } // namespace
@@ -97,17 +93,11 @@ bool save(QWidget *window, const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Cairnbox"));
-    QApplication::setApplicationName(QStringLiteral("Cairnbox"));
-    if (argc != 2) {
-        qWarning("usage: windowsshot OUTPUT-FOLDER");
-        return 2;
-    }
-    const QDir output(QString::fromLocal8Bit(argv[1]));
+    const QDir output = Shots::start();
 
     MotoFixture moto;
     moto.createBucket(QStringLiteral("photos"));
-    qputenv("CAIRNBOX_S3_ENDPOINT", moto.url().toString().toUtf8());
+    Shots::useServer(moto.url());
     {
         AccountStore accounts;
         accounts.add(Account(QStringLiteral("Work"),
@@ -185,7 +175,7 @@ int main(int argc, char *argv[])
         "about.png");
     QTimer::singleShot(2500, [&] {
         for (const auto &[prepare, file] : shots)
-            saved = save(prepare(), output.filePath(QString::fromLatin1(file))) && saved;
+            saved = save(prepare(), output, QString::fromLatin1(file)) && saved;
         app.model()->transfers()->cancelAll();
         QTimer::singleShot(500, [&] { QApplication::exit(saved ? 0 : 1); });
     });

@@ -69,7 +69,7 @@ void AccountStore::update(const Account &account, const std::optional<QString> &
         try {
             stored = m_secrets.load(oldKeyID);
         } catch (const KeychainStore::KeychainError &error) {
-            if (error.status() != KeychainStore::kItemNotFound)
+            if (error.reason() != KeychainStore::KeychainError::Reason::ItemNotFound)
                 throw;
         }
         if (stored)

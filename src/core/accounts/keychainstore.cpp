@@ -77,12 +77,28 @@ ErrorPtr store(const char *collection, const QByteArray &secret, const QString &
 
 } // namespace
 
-KeychainStore::KeychainError::KeychainError(int status, const QString &message)
-    : CairnboxError(
-          QStringLiteral("Keychain error: ") +
-          (message.isEmpty() ? QStringLiteral("OSStatus ") + QString::number(status) : message)),
-      m_status(status)
+KeychainStore::KeychainError::KeychainError(Reason reason, int code, const QString &text)
+    : CairnboxError(QStringLiteral("Keychain error: ") + text), m_reason(reason), m_code(code)
 {}
+
+// A bare code keeps the fixed form of the keychain texts.
+KeychainStore::KeychainError::KeychainError(int code, const QString &message)
+    : KeychainError(Reason::ServiceFailed, code,
+                    message.isEmpty() ? QStringLiteral("OSStatus ") + QString::number(code)
+                                      : message)
+{}
+
+KeychainStore::KeychainError KeychainStore::KeychainError::itemNotFound()
+{
+    return KeychainError(Reason::ItemNotFound, 0,
+                         QStringLiteral("The specified item could not be found in the keychain."));
+}
+
+KeychainStore::KeychainError KeychainStore::KeychainError::notUtf8()
+{
+    return KeychainError(Reason::NotUtf8, 0,
+                         QStringLiteral("The stored secret could not be decoded."));
+}
 
 void KeychainStore::saveSecret(const QString &secret, const QString &accessKeyID)
 {
@@ -113,17 +129,15 @@ QString KeychainStore::loadSecret(const QString &accessKeyID)
     const ErrorPtr error(rawError);
     if (error)
         throw errorFrom(error.get());
-    if (!value) {
-        throw KeychainError(
-            kItemNotFound,
-            QStringLiteral("The specified item could not be found in the keychain."));
-    }
+    // The service answers a lookup that matches no item with no value, not with an error.
+    if (!value)
+        throw KeychainError::itemNotFound();
     gsize length = 0;
     const gchar *data = secret_value_get(value.get(), &length);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString secret = decoder.decode(QByteArrayView(data, qsizetype(length)));
     if (decoder.hasError())
-        throw KeychainError(0, QStringLiteral("The stored secret could not be decoded."));
+        throw KeychainError::notUtf8();
     return secret;
 }
 

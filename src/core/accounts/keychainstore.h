@@ -12,20 +12,33 @@
 class KeychainStore
 {
 public:
-    // A failed keyring call. text() is "Keychain error: " + the service's message.
+    // A failed keyring call. text() is "Keychain error: " + what went wrong.
     class KeychainError : public CairnboxError
     {
     public:
-        KeychainError(int status, const QString &message);
-        // The service's error code; kItemNotFound for a missing item, 0 for undecodable data.
-        int status() const { return m_status; }
+        enum class Reason {
+            ServiceFailed, // the Secret Service, or D-Bus on the way to it, reported an error
+            ItemNotFound,  // no item has the access key ID
+            NotUtf8,       // the stored secret is not UTF-8 text
+        };
+
+        // An error the service reported: its GError code and message. Without a message the
+        // text names the code ("Keychain error: OSStatus 2").
+        KeychainError(int code, const QString &message);
+        static KeychainError itemNotFound();
+        static KeychainError notUtf8();
+
+        Reason reason() const { return m_reason; }
+        // The GError code of a ServiceFailed error; 0 for the others.
+        int code() const { return m_code; }
 
     private:
-        int m_status;
+        KeychainError(Reason reason, int code, const QString &text);
+
+        Reason m_reason;
+        int m_code;
     };
 
-    // The status of a lookup that found no item (the keychain item-not-found code).
-    static constexpr int kItemNotFound = -25300;
     static constexpr char kService[] = "app.cairnbox.Cairnbox";
 
     KeychainStore() = delete;

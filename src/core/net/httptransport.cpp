@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -130,6 +131,26 @@ int reportProgress(void *userData, curl_off_t downloadTotal, curl_off_t download
 class HttpTransport::HandlePool
 {
 public:
+    // A handle for one request, given back when the request ends, however it ends.
+    class Lease
+    {
+    public:
+        explicit Lease(HandlePool &pool) : m_pool(pool), m_handle(pool.take())
+        {
+            if (!m_handle)
+                throw NetworkError::fromCurlCode(CURLE_FAILED_INIT);
+        }
+        ~Lease() { m_pool.give(m_handle); }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+
+        CURL *handle() const { return m_handle; }
+
+    private:
+        HandlePool &m_pool;
+        CURL *m_handle;
+    };
+
     ~HandlePool()
     {
         for (CURL *handle : m_idle)
@@ -169,17 +190,12 @@ HttpTransport::HttpTransport(Timeouts timeouts)
 
 HttpTransport::~HttpTransport() = default;
 
-HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token stop,
-                                    const Options &options) const
+namespace {
+
+// Opens the file the body is read from, or takes the length of the body in memory.
+void openBody(Exchange &x)
 {
-    if (stop.stop_requested())
-        throw CancelledError();
-
-    Exchange x;
-    x.request = &request;
-    x.options = &options;
-    x.stop = stop;
-
+    const HttpRequest &request = *x.request;
     if (request.bodyFile) {
         x.bodyFile.setFileName(request.bodyFile->path);
         if (!x.bodyFile.open(QIODevice::ReadOnly) || !x.bodyFile.seek(request.bodyFile->offset)) {
@@ -190,12 +206,17 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     } else {
         x.bodyLength = request.body.size();
     }
+}
 
-    CURL *handle = m_handles->take();
-    if (!handle)
-        throw NetworkError::fromCurlCode(CURLE_FAILED_INIT);
-    x.handle = handle;
+struct HeaderListFree
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListFree>;
 
+// The request's headers as curl sends them.
+HeaderList headerList(const HttpRequest &request)
+{
     curl_slist *headerList = nullptr;
     bool typeGiven = false;
     for (const auto &[name, value] : request.headers) {
@@ -206,7 +227,15 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     if (!typeGiven)
         headerList = curl_slist_append(headerList, "Content-Type:");
     headerList = curl_slist_append(headerList, "Expect:");
+    return HeaderList(headerList);
+}
 
+// Every option but the method: the address and headers, TLS, the limits, and the callbacks into
+// the exchange.
+void setOptions(Exchange &x, curl_slist *headerList, const HttpTimeouts &timeouts)
+{
+    CURL *handle = x.handle;
+    const HttpRequest &request = *x.request;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList);
@@ -215,10 +244,10 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectSeconds);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeouts.connectSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_timeouts.noDataSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, m_timeouts.capSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeouts.noDataSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeouts.capSeconds);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &x);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, readHeader);
@@ -226,8 +255,13 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, reportProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &x);
+}
 
-    const QByteArray &method = request.method;
+// The method, and for PUT and POST the body.
+void setMethod(Exchange &x)
+{
+    CURL *handle = x.handle;
+    const QByteArray &method = x.request->method;
     if (method == "GET") {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
@@ -246,25 +280,49 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     } else {
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.constData());
     }
+}
 
-    const CURLcode code = curl_easy_perform(handle);
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headerList);
-    m_handles->give(handle);
-
+// What the ended transfer comes to: the reply, or the failure to throw.
+HttpResponse outcome(Exchange &x, CURLcode code, long status)
+{
     if (x.callbackError)
         std::rethrow_exception(x.callbackError);
-    if (code == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
+    if (code == CURLE_ABORTED_BY_CALLBACK && x.stop.stop_requested())
         throw CancelledError();
     x.response.status = int(status);
     if (code == CURLE_OK)
-        return x.response;
+        return std::move(x.response);
     // The server refused an upload early: its complete reply says more than the broken send.
     if ((code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR) && status >= 300 &&
         x.headersComplete)
-        return x.response;
+        return std::move(x.response);
     if (code == CURLE_READ_ERROR || code == CURLE_WRITE_ERROR)
         throw FileError(QString::fromUtf8(curl_easy_strerror(code)));
     throw NetworkError::fromCurlCode(code);
+}
+
+} // namespace
+
+HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token stop,
+                                    const Options &options) const
+{
+    if (stop.stop_requested())
+        throw CancelledError();
+
+    Exchange x;
+    x.request = &request;
+    x.options = &options;
+    x.stop = stop;
+    openBody(x);
+
+    const HandlePool::Lease lease(*m_handles);
+    x.handle = lease.handle();
+    const HeaderList headers = headerList(request);
+    setOptions(x, headers.get(), m_timeouts);
+    setMethod(x);
+
+    const CURLcode code = curl_easy_perform(x.handle);
+    long status = 0;
+    curl_easy_getinfo(x.handle, CURLINFO_RESPONSE_CODE, &status);
+    return outcome(x, code, status);
 }

@@ -1,5 +1,6 @@
 #include "ui/common/formatters.h"
 
+#include <QKeySequence>
 #include <QLocale>
 #include <QStringList>
 
@@ -87,6 +88,11 @@ QString speed(double bytesPerSecond)
 QString integer(qint64 value)
 {
     return QLocale().toString(value);
+}
+
+QString keys(QKeyCombination combination)
+{
+    return QKeySequence(combination).toString(QKeySequence::NativeText);
 }
 
 } // namespace Formatters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QKeyCombination>
 #include <QString>
 
 // The texts every view shows for sizes, dates and speeds, in the user's locale. Any thread: the
@@ -17,5 +18,7 @@ QString date(const QDateTime &date);
 QString speed(double bytesPerSecond);
 // An integer with the locale's digit grouping ("25,000").
 QString integer(qint64 value);
+// A key combination as the menus show it on this desktop ("Ctrl+Shift+N").
+QString keys(QKeyCombination combination);
 
 } // namespace Formatters

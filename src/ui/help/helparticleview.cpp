@@ -1,5 +1,6 @@
 #include "ui/help/helparticleview.h"
 
+#include "ui/common/formatters.h"
 #include "ui/common/symbolicon.h"
 #include "ui/common/urlopener.h"
 #include "ui/help/helpmarkdown.h"
@@ -179,7 +180,7 @@ void HelpArticleView::show(HelpTopic topic)
         QStringLiteral("</td><td valign=\"middle\"><span style=\"font-size: xx-large; "
                        "font-weight: bold\">") +
         title(topic).toHtmlEscaped() + QStringLiteral("</span></td></tr></table>");
-    for (const HelpBlock &block : helpBlocks(topic))
+    for (const HelpBlock &block : helpBlocks(topic, Formatters::keys))
         html += blockHtml(block);
     if (const std::optional<HelpTopic> next = HelpSearch::nextTopic(topic)) {
         html += QStringLiteral("<hr style=\"margin-top: 8px\"><p><a href=\"") +

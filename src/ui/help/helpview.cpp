@@ -1,5 +1,6 @@
 #include "ui/help/helpview.h"
 
+#include "ui/common/formatters.h"
 #include "ui/common/symbolicon.h"
 #include "ui/help/helparticleview.h"
 #include "ui/model/appmodel.h"
@@ -79,7 +80,7 @@ void HelpView::rebuildList()
 {
     const QSignalBlocker blocker(m_list);
     m_list->clear();
-    const QList<HelpTopic> topics = HelpSearch::filteredTopics(m_search->text());
+    const QList<HelpTopic> topics = HelpSearch::filteredTopics(m_search->text(), Formatters::keys);
     for (HelpSection helpSection : allHelpSections()) {
         QTreeWidgetItem *header = nullptr;
         for (HelpTopic topic : topics) {

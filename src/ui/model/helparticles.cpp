@@ -1,7 +1,5 @@
 #include "ui/model/helparticles.h"
 
-#include <QKeySequence>
-
 namespace {
 
 using Kind = HelpBlock::Kind;
@@ -57,12 +55,6 @@ HelpBlock link(const QString &title, const QString &address)
     HelpBlock block = text(Kind::Link, title);
     block.url = QUrl(address);
     return block;
-}
-
-// The shortcut as the menus show it on this desktop.
-QString keys(const QKeySequence &sequence)
-{
-    return sequence.toString(QKeySequence::NativeText);
 }
 
 const QString kDocs = QStringLiteral("https://developers.cloudflare.com");
@@ -217,7 +209,7 @@ QList<HelpBlock> jurisdictions()
     };
 }
 
-QList<HelpBlock> browsing()
+QList<HelpBlock> browsing(const KeyText &keys)
 {
     return {
         paragraph(QStringLiteral("Select a bucket in the sidebar to see its contents. R2 has no "
@@ -233,21 +225,21 @@ QList<HelpBlock> browsing()
                            "current folder."),
             QStringLiteral("**Right-click** items for more actions: Get Info, Download, Copy "
                            "Pre-signed URL, Rename, Delete."),
-            QStringLiteral("Press **") + keys(QKeySequence(Qt::CTRL | Qt::Key_R)) +
+            QStringLiteral("Press **") + keys(Qt::CTRL | Qt::Key_R) +
                 QStringLiteral("** to refresh after changes made elsewhere."),
         }),
     };
 }
 
-QList<HelpBlock> transfers()
+QList<HelpBlock> transfers(const KeyText &keys)
 {
     return {
         heading(QStringLiteral("Uploading")),
         bullets({
             QStringLiteral("**Drag files or folders** from the file manager onto the file list. "
                            "Folders are uploaded with their full structure."),
-            QStringLiteral("Or choose **File → Upload Files…** (") +
-                keys(QKeySequence(Qt::CTRL | Qt::Key_U)) + QStringLiteral(")."),
+            QStringLiteral("Or choose **File → Upload Files…** (") + keys(Qt::CTRL | Qt::Key_U) +
+                QStringLiteral(")."),
             QStringLiteral("Large files are sent as **multipart uploads** in 100 MB parts, one "
                            "after another. The size threshold is in **Settings → General**."),
             QStringLiteral("An object with the same name in the same folder is **replaced** by "
@@ -256,8 +248,7 @@ QList<HelpBlock> transfers()
         heading(QStringLiteral("Downloading")),
         bullets({
             QStringLiteral("Select items and choose **File → Download** (") +
-                keys(QKeySequence(Qt::CTRL | Qt::Key_D)) +
-                QStringLiteral("), or right-click → **Download**."),
+                keys(Qt::CTRL | Qt::Key_D) + QStringLiteral("), or right-click → **Download**."),
             QStringLiteral("Downloading a folder downloads everything inside it."),
             QStringLiteral("Downloads **never overwrite** your files: when a file with the same "
                            "name exists, the new one is saved as “name 2”."),
@@ -271,7 +262,7 @@ QList<HelpBlock> transfers()
                                  "whole file.")),
         paragraph(QStringLiteral("Active transfers are shown in a bar at the bottom of the "
                                  "window. **View → Show Transfers** (") +
-                  keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)) +
+                  keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T) +
                   QStringLiteral(") shows the full list with progress, speed and cancel buttons. "
                                  "How many transfers run at once is set in Settings.")),
     };
@@ -297,13 +288,13 @@ QList<HelpBlock> sharing()
     };
 }
 
-QList<HelpBlock> managing()
+QList<HelpBlock> managing(const KeyText &keys)
 {
     return {
         heading(QStringLiteral("Buckets")),
         bullets({
             QStringLiteral("**New bucket:** **File → New Bucket…** (") +
-                keys(QKeySequence(Qt::CTRL | Qt::Key_N)) +
+                keys(Qt::CTRL | Qt::Key_N) +
                 QStringLiteral("), or right-click an account in the sidebar. Names are 3–63 "
                                "characters of lowercase letters, numbers and hyphens; a location "
                                "hint keeps data near your users."),
@@ -317,25 +308,24 @@ QList<HelpBlock> managing()
         heading(QStringLiteral("Folders and files")),
         bullets({
             QStringLiteral("**New folder:** **File → New Folder** (") +
-                keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)) + QStringLiteral(")."),
+                keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N) + QStringLiteral(")."),
             QStringLiteral("**Rename:** right-click → **Rename…**. R2 cannot rename in place, so "
                            "Cairnbox first copies everything to the new name and deletes the old "
                            "objects only afterwards. If a copy fails, the copies are removed and "
                            "nothing changes. Renaming a large folder can take a while."),
-            QStringLiteral("**Delete:** select items and press Delete (") +
-                keys(QKeySequence(Qt::Key_Delete)) +
+            QStringLiteral("**Delete:** select items and press Delete (") + keys(Qt::Key_Delete) +
                 QStringLiteral("), or right-click → Delete. Deleting a folder removes everything "
                                "inside it; this cannot be undone."),
         }),
     };
 }
 
-QList<HelpBlock> shortcuts()
+QList<HelpBlock> shortcuts(const KeyText &keys)
 {
     HelpBlock block;
     block.kind = Kind::Shortcuts;
-    const auto row = [](const QKeySequence &sequence, const QString &action) {
-        return HelpBlock::Shortcut{keys(sequence), action};
+    const auto row = [&keys](QKeyCombination combination, const QString &action) {
+        return HelpBlock::Shortcut{keys(combination), action};
     };
     block.shortcuts = {
         row(Qt::CTRL | Qt::Key_N, QStringLiteral("New Bucket")),
@@ -440,7 +430,7 @@ QString HelpBlock::searchableText() const
     return {};
 }
 
-QList<HelpBlock> helpBlocks(HelpTopic topic)
+QList<HelpBlock> helpBlocks(HelpTopic topic, const KeyText &keyText)
 {
     switch (topic) {
     case HelpTopic::GettingStarted:
@@ -454,15 +444,15 @@ QList<HelpBlock> helpBlocks(HelpTopic topic)
     case HelpTopic::Jurisdictions:
         return jurisdictions();
     case HelpTopic::Browsing:
-        return browsing();
+        return browsing(keyText);
     case HelpTopic::Transfers:
-        return transfers();
+        return transfers(keyText);
     case HelpTopic::Sharing:
         return sharing();
     case HelpTopic::Managing:
-        return managing();
+        return managing(keyText);
     case HelpTopic::Shortcuts:
-        return shortcuts();
+        return shortcuts(keyText);
     case HelpTopic::Security:
         return security();
     case HelpTopic::Troubleshooting:

@@ -2,10 +2,13 @@
 
 #include "ui/model/helptopic.h"
 
+#include <QKeyCombination>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 // One content block of a help article. Paragraph, step, bullet, note and warning texts may hold
 // inline Markdown (**strong**, *emphasis*, `code`); headings, shortcut rows and link titles are
@@ -35,6 +38,9 @@ struct HelpBlock
     bool operator==(const HelpBlock &) const = default;
 };
 
-// The topic's article, built afresh on every call. Key names are the ones the menus show on this
-// desktop ("Ctrl+U").
-QList<HelpBlock> helpBlocks(HelpTopic topic);
+// A key combination as the menus show it on this desktop ("Ctrl+U"). The views pass Qt Gui's
+// native text, which the model cannot reach.
+using KeyText = std::function<QString(QKeyCombination)>;
+
+// The topic's article, built afresh on every call, its shortcuts spelled by `keyText`.
+QList<HelpBlock> helpBlocks(HelpTopic topic, const KeyText &keyText);

@@ -1,15 +1,14 @@
 #include "ui/model/helpsearch.h"
 
-#include "ui/model/helparticles.h"
 #include "ui/model/nametrim.h"
 
 namespace {
 
-bool matches(HelpTopic topic, const QString &query)
+bool matches(HelpTopic topic, const QString &query, const KeyText &keyText)
 {
     if (title(topic).contains(query, Qt::CaseInsensitive))
         return true;
-    const QList<HelpBlock> blocks = helpBlocks(topic);
+    const QList<HelpBlock> blocks = helpBlocks(topic, keyText);
     return std::any_of(blocks.cbegin(), blocks.cend(), [&query](const HelpBlock &block) {
         return block.searchableText().contains(query, Qt::CaseInsensitive);
     });
@@ -19,7 +18,7 @@ bool matches(HelpTopic topic, const QString &query)
 
 namespace HelpSearch {
 
-QList<HelpTopic> filteredTopics(const QString &search)
+QList<HelpTopic> filteredTopics(const QString &search, const KeyText &keyText)
 {
     const QString query = trimSpacesAndTabs(search);
     const QList<HelpTopic> all = allHelpTopics();
@@ -27,7 +26,7 @@ QList<HelpTopic> filteredTopics(const QString &search)
         return all;
     QList<HelpTopic> found;
     for (HelpTopic topic : all) {
-        if (matches(topic, query))
+        if (matches(topic, query, keyText))
             found.append(topic);
     }
     return found;

@@ -123,7 +123,8 @@ void TstAccountStore::aFailedAddChangesNothing()
 
     SecretStore failing = SecretStore::keychain();
     failing.save = [](const QString &, const QString &) {
-        throw KeychainStore::KeychainError(-25291, QString());
+        throw KeychainStore::KeychainError(2,
+                                           QStringLiteral("Cannot get secret of a locked object"));
     };
     AccountStore store(m_path, failing);
     QSignalSpy changed(&store, &AccountStore::accountsChanged);
@@ -236,7 +237,8 @@ void TstAccountStore::aFailedUpdateLeavesTheAccountWorking()
     SecretStore secrets = SecretStore::keychain();
     secrets.save = [&](const QString &s, const QString &k) {
         if (failSaves)
-            throw KeychainStore::KeychainError(-25291, QString());
+            throw KeychainStore::KeychainError(
+                2, QStringLiteral("Cannot get secret of a locked object"));
         KeychainStore::saveSecret(s, k);
     };
     AccountStore store(m_path, secrets);

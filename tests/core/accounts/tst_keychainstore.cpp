@@ -17,7 +17,7 @@ private Q_SLOTS:
     void deletingAMissingItemIsSilent();
     void deleteRemovesTheItem();
     void undecodableDataFailsWithTheDecodeText();
-    void errorTextsCarryTheMessageOrTheStatus();
+    void errorTextsCarryTheMessageOrTheCode();
 
 private:
     struct Item
@@ -128,7 +128,7 @@ void TstKeychainStore::loadingAMissingItemFailsWithTheKeychainText()
     } catch (const KeychainStore::KeychainError &error) {
         QCOMPARE(error.text(), QStringLiteral("Keychain error: The specified item could not be "
                                               "found in the keychain."));
-        QCOMPARE(error.status(), KeychainStore::kItemNotFound);
+        QCOMPARE(error.reason(), KeychainStore::KeychainError::Reason::ItemNotFound);
     }
 }
 
@@ -162,18 +162,20 @@ void TstKeychainStore::undecodableDataFailsWithTheDecodeText()
     } catch (const KeychainStore::KeychainError &e) {
         QCOMPARE(e.text(),
                  QStringLiteral("Keychain error: The stored secret could not be decoded."));
-        QCOMPARE(e.status(), 0);
+        QCOMPARE(e.reason(), KeychainStore::KeychainError::Reason::NotUtf8);
     }
     KeychainStore::deleteSecret(keyID);
 }
 
-void TstKeychainStore::errorTextsCarryTheMessageOrTheStatus()
+void TstKeychainStore::errorTextsCarryTheMessageOrTheCode()
 {
-    QCOMPARE(KeychainStore::KeychainError(2, QStringLiteral("Cannot get secret of a locked object"))
-                 .text(),
-             QStringLiteral("Keychain error: Cannot get secret of a locked object"));
-    QCOMPARE(KeychainStore::KeychainError(-25291, QString()).text(),
-             QStringLiteral("Keychain error: OSStatus -25291"));
+    const KeychainStore::KeychainError locked(
+        SECRET_ERROR_IS_LOCKED, QStringLiteral("Cannot get secret of a locked object"));
+    QCOMPARE(locked.text(), QStringLiteral("Keychain error: Cannot get secret of a locked object"));
+    QCOMPARE(locked.reason(), KeychainStore::KeychainError::Reason::ServiceFailed);
+    QCOMPARE(locked.code(), int(SECRET_ERROR_IS_LOCKED));
+    QCOMPARE(KeychainStore::KeychainError(G_DBUS_ERROR_SERVICE_UNKNOWN, QString()).text(),
+             QStringLiteral("Keychain error: OSStatus 2"));
 }
 
 QTEST_GUILESS_MAIN(TstKeychainStore)

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void nextLeadsThroughEveryArticleToTheLast();
     void aLinkOpensItsPage();
     void aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt();
+    void shortcutsAreSpelledAsTheMenusShowThem();
 
 private:
     // The rows as "section: title" lines, in order.
@@ -190,6 +191,16 @@ void TstHelpView::aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt()
     QCOMPARE(app.windows()->window(QString::fromLatin1(WindowRouter::kHelp)), window);
     QVERIFY(window->isVisible());
     QCOMPARE(view->article()->topic(), HelpTopic::S3Keys);
+}
+
+void TstHelpView::shortcutsAreSpelledAsTheMenusShowThem()
+{
+    m_model->setHelpTopic(HelpTopic::Shortcuts);
+    const QString shortcuts = m_view->article()->toPlainText();
+    for (const char *keys : {"Ctrl+Shift+N", "Ctrl+[", "Ctrl+,", "Del", "F1"})
+        QVERIFY2(shortcuts.contains(QString::fromLatin1(keys)), keys);
+    m_model->setHelpTopic(HelpTopic::Managing);
+    QVERIFY(m_view->article()->toPlainText().contains(QStringLiteral("(Ctrl+Shift+N)")));
 }
 
 QTEST_MAIN(TstHelpView)

@@ -8,6 +8,28 @@ Q_DECLARE_METATYPE(HelpTopic)
 
 namespace {
 
+// The key texts of this desktop's menus for the combinations the articles name, spelled without
+// Qt Gui, which the model tests do without (tst_helpview sees the views pass Qt Gui's own).
+QString keyText(QKeyCombination combination)
+{
+    QString text;
+    if (combination.keyboardModifiers() & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (combination.keyboardModifiers() & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    switch (combination.key()) {
+    case Qt::Key_Delete:
+        return text + QStringLiteral("Del");
+    case Qt::Key_Up:
+        return text + QStringLiteral("Up");
+    case Qt::Key_F1:
+        return text + QStringLiteral("F1");
+    default:
+        // Letters and punctuation: the key code is the character.
+        return text + QChar(char16_t(combination.key()));
+    }
+}
+
 // The article's shape: one letter per block, with the item count after S, B and K.
 QString shape(const QList<HelpBlock> &blocks)
 {
@@ -94,27 +116,27 @@ void TstHelpArticles::articlesHaveTheirBlocks()
 {
     QFETCH(HelpTopic, topic);
     QFETCH(QString, shape);
-    QCOMPARE(::shape(helpBlocks(topic)), shape);
+    QCOMPARE(::shape(helpBlocks(topic, keyText)), shape);
     // Built afresh, the same every time.
-    QCOMPARE(helpBlocks(topic), helpBlocks(topic));
+    QCOMPARE(helpBlocks(topic, keyText), helpBlocks(topic, keyText));
 }
 
 void TstHelpArticles::fixedTextsAreExact()
 {
-    const QList<HelpBlock> start = helpBlocks(HelpTopic::GettingStarted);
+    const QList<HelpBlock> start = helpBlocks(HelpTopic::GettingStarted, keyText);
     QCOMPARE(start.at(1).text, QStringLiteral("What you need"));
     QCOMPARE(start.at(5).text, QStringLiteral("Cairnbox never sees your Cloudflare password. The "
                                               "API token can be revoked from the dashboard at "
                                               "any time, which immediately cuts off Cairnbox's "
                                               "access."));
     QCOMPARE(start.at(6).text, QStringLiteral("Cloudflare R2 documentation"));
-    QCOMPARE(helpBlocks(HelpTopic::CreatingToken).at(2).text,
+    QCOMPARE(helpBlocks(HelpTopic::CreatingToken, keyText).at(2).text,
              QStringLiteral("Cloudflare shows the token value only once. If you lose it, simply "
                             "create a new token."));
-    QCOMPARE(helpBlocks(HelpTopic::Sharing).at(3).text,
+    QCOMPARE(helpBlocks(HelpTopic::Sharing, keyText).at(3).text,
              QStringLiteral("Links are generated on your computer; nothing is uploaded to create "
                             "them."));
-    const QList<HelpBlock> trouble = helpBlocks(HelpTopic::Troubleshooting);
+    const QList<HelpBlock> trouble = helpBlocks(HelpTopic::Troubleshooting, keyText);
     QCOMPARE(trouble.at(0).text, QStringLiteral("\u201CCloudflare rejected this token\u201D"));
     QCOMPARE(trouble.at(2).text, QStringLiteral("\u201CCould not reach \u2026cloudflarestorage.com"
                                                 "\u201D"));
@@ -137,7 +159,7 @@ void TstHelpArticles::shortcutsAreTheMenusKeys()
         {QStringLiteral("Ctrl+,"), QStringLiteral("Settings")},
         {QStringLiteral("F1"), QStringLiteral("Cairnbox Help")},
     };
-    QCOMPARE(helpBlocks(HelpTopic::Shortcuts).at(0).shortcuts, expected);
+    QCOMPARE(helpBlocks(HelpTopic::Shortcuts, keyText).at(0).shortcuts, expected);
 }
 
 void TstHelpArticles::textsStateLinuxFacts()
@@ -146,12 +168,12 @@ void TstHelpArticles::textsStateLinuxFacts()
         QStringLiteral("Mac|Finder|Keychain|Library/Application Support|System Settings|"
                        "[\u2318\u2325\u21E7\u232B]|third-party"));
     for (HelpTopic topic : allHelpTopics()) {
-        for (const HelpBlock &block : helpBlocks(topic)) {
+        for (const HelpBlock &block : helpBlocks(topic, keyText)) {
             for (const QString &text : allTexts(block))
                 QVERIFY2(!macFacts.match(text).hasMatch(), qPrintable(text));
         }
     }
-    const QString security = helpBlocks(HelpTopic::Security).at(0).searchableText();
+    const QString security = helpBlocks(HelpTopic::Security, keyText).at(0).searchableText();
     QVERIFY(security.contains(QStringLiteral("`~/.local/share/Cairnbox/accounts.json`")));
     QVERIFY(security.contains(QStringLiteral("system keyring")));
     QVERIFY(security.contains(QStringLiteral("`app.cairnbox.Cairnbox`")));
@@ -161,7 +183,7 @@ void TstHelpArticles::onlyTheTwoLinkBlocksCarryAnAddress()
 {
     QList<QUrl> addresses;
     for (HelpTopic topic : allHelpTopics()) {
-        for (const HelpBlock &block : helpBlocks(topic)) {
+        for (const HelpBlock &block : helpBlocks(topic, keyText)) {
             if (block.kind == HelpBlock::Kind::Link)
                 addresses.append(block.url);
             else
@@ -209,7 +231,7 @@ void TstHelpArticles::searchFindsByTitleAndShownText()
 {
     QFETCH(QString, query);
     QFETCH(QList<HelpTopic>, found);
-    QCOMPARE(HelpSearch::filteredTopics(query), found);
+    QCOMPARE(HelpSearch::filteredTopics(query, keyText), found);
 }
 
 QTEST_GUILESS_MAIN(TstHelpArticles)

@@ -798,7 +798,7 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
             KeychainStore::loadSecret(account.accessKeyID);
             QFAIL("the old key's item is still stored");
         } catch (const KeychainStore::KeychainError &error) {
-            QCOMPARE(error.status(), KeychainStore::kItemNotFound);
+            QCOMPARE(error.reason(), KeychainStore::KeychainError::Reason::ItemNotFound);
         }
     }
     // The cached list was dropped and the account listed again.
