@@ -8,7 +8,7 @@
 #include "ui/common/textstyle.h"
 #include "ui/common/urlopener.h"
 #include "ui/model/clipboard.h"
-#include "ui/onboarding/connectaccountmodel.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/onboarding/steprow.h"
 
 #include <QComboBox>
@@ -44,9 +44,9 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
 
 } // namespace
 
-CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppModel *app,
+CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app,
                                ShellServices services, QWidget *parent)
-    : QWidget(parent), m_state(std::move(state)),
+    : QWidget(parent), m_state(state),
       m_steps{new StepRow(1, QStringLiteral("Create an API token"), this),
               new StepRow(2, QStringLiteral("Paste the Token value"), this),
               new StepRow(3, QStringLiteral("Enter your Account ID"), this)},
@@ -144,7 +144,7 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
     optionsGroup->addWidget(m_options);
     column->addLayout(optionsGroup);
 
-    ConnectAccountModel *model = m_state.get();
+    ConnectAccountModel *model = m_state;
     connect(m_dashboard, &QPushButton::clicked, this, [model, services] {
         if (services.urls)
             services.urls->open(CloudflareAuth::r2TokenPageURL());

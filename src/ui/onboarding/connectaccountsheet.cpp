@@ -6,7 +6,7 @@
 #include "ui/common/statusline.h"
 #include "ui/common/textstyle.h"
 #include "ui/onboarding/cloudflareform.h"
-#include "ui/onboarding/connectaccountmodel.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/onboarding/manualform.h"
 
 #include <QButtonGroup>
@@ -32,7 +32,7 @@ QWidget *spacedRow(QWidget *content, int spaceAbove, QWidget *parent)
 
 ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services,
                                          const std::optional<Account> &existing, QWidget *parent)
-    : QDialog(parent), m_state(std::make_shared<ConnectAccountModel>(model, existing)),
+    : QDialog(parent), m_existing(existing), m_state(new ConnectAccountModel(model, existing)),
       m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
       m_help(new HelpButton(HelpTopic::GettingStarted, model, services.windows.get(), this)),
       m_methodPicker(new QWidget(this)),
@@ -121,7 +121,7 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
-    ConnectAccountModel *state = m_state.get();
+    ConnectAccountModel *state = m_state;
     connect(m_cloudflareMethod, &QPushButton::clicked, state,
             [state] { state->setMethod(ConnectAccountModel::Method::Cloudflare); });
     connect(m_manualMethod, &QPushButton::clicked, state,
@@ -137,20 +137,23 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
 
 ConnectAccountSheet::~ConnectAccountSheet()
 {
-    m_state->sheetClosed();
+    if (m_state)
+        m_state->sheetClosed();
 }
 
 const std::optional<Account> &ConnectAccountSheet::existing() const
 {
-    return m_state->existing();
+    return m_existing;
 }
 
 void ConnectAccountSheet::done(int result)
 {
     // The token and the secret leave the widgets and the state as the sheet closes; a running
     // connect or test keeps only the copy it took.
-    m_state->disconnect(this);
-    m_state->sheetClosed();
+    if (m_state) {
+        m_state->disconnect(this);
+        m_state->sheetClosed();
+    }
     m_cloudflareForm->tokenField()->clear();
     m_manualForm->secretField()->clear();
     QDialog::done(result);

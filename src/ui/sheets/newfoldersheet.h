@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class AppModel;
+class BrowserModel;
 class QLineEdit;
 class QPushButton;
 
@@ -14,7 +14,7 @@ class NewFolderSheet : public QDialog
 public:
     static constexpr int kWidth = 320;
 
-    NewFolderSheet(AppModel *model, const QString &name, QWidget *parent = nullptr);
+    NewFolderSheet(BrowserModel *browser, const QString &name, QWidget *parent = nullptr);
 
     QString name() const;
     QLineEdit *nameField() const { return m_name; }
@@ -24,7 +24,7 @@ public:
 private:
     void create();
 
-    AppModel *m_model;
+    BrowserModel *m_browser;
     QLineEdit *m_name;
     QPushButton *m_cancel;
     QPushButton *m_create;

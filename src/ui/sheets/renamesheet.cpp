@@ -3,7 +3,6 @@
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
-#include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/model/nametrim.h"
 
@@ -14,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RenameSheet::RenameSheet(AppModel *model, const BrowserItem &item, const QString &name,
+RenameSheet::RenameSheet(BrowserModel *browser, const BrowserItem &item, const QString &name,
                          QWidget *parent)
-    : QDialog(parent), m_model(model), m_item(item), m_title(new QLabel(this)),
+    : QDialog(parent), m_browser(browser), m_item(item), m_title(new QLabel(this)),
       m_name(new QLineEdit(name, this)),
       m_note(new QLabel(QStringLiteral("Renaming a folder copies every object inside it to the "
                                        "new name. This can take a while for large folders."),
@@ -79,6 +78,6 @@ void RenameSheet::updateButton()
 
 void RenameSheet::rename()
 {
-    m_model->browser()->rename(m_item, trimSpacesAndTabs(m_name->text()));
+    m_browser->rename(m_item, trimSpacesAndTabs(m_name->text()));
     accept();
 }

@@ -12,7 +12,7 @@
 #include "ui/common/statusline.h"
 #include "ui/model/appmodel.h"
 #include "ui/onboarding/cloudflareform.h"
-#include "ui/onboarding/connectaccountmodel.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/onboarding/connectaccountsheet.h"
 #include "ui/onboarding/manualform.h"
 #include "ui/onboarding/steprow.h"

@@ -66,7 +66,7 @@ void TstBucketInfoSheet::cleanup()
 BucketInfoSheet *TstBucketInfoSheet::openSheet(const Account &account, const Bucket &bucket)
 {
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    m_sheet = std::make_unique<BucketInfoSheet>(m_model.get(), account, bucket);
+    m_sheet = std::make_unique<BucketInfoSheet>(m_model->accounts(), account, bucket);
     m_sheet->open();
     return m_sheet.get();
 }

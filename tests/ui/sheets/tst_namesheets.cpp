@@ -123,7 +123,7 @@ void TstNameSheets::newFolderNameRule()
     QFETCH(QString, typed);
     QFETCH(bool, enabled);
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    auto *sheet = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    auto *sheet = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(sheet);
     sheet->open();
     QCOMPARE(sheet->width(), NewFolderSheet::kWidth);
@@ -141,13 +141,13 @@ void TstNameSheets::newFolderIsCreatedInTheShownFolder()
     QTRY_VERIFY(!m_model->browser()->isLoading());
 
     // At once: the default name.
-    auto *first = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    auto *first = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(first);
     first->open();
     QTest::keyClick(first->nameField(), Qt::Key_Return);
     QVERIFY(!first->isVisible());
     // Then a typed one, handed over without its spaces.
-    auto *second = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    auto *second = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(second);
     second->open();
     replaceText(second->nameField(), QStringLiteral("  2024 "));
@@ -184,7 +184,7 @@ void TstNameSheets::renameNameRule()
     const BrowserItem item =
         folder ? BrowserItem::folder(QStringLiteral("a/report.pdf/"))
                : BrowserItem::file(S3Object{QStringLiteral("a/report.pdf"), 3, std::nullopt, {}});
-    auto *sheet = new RenameSheet(m_model.get(), item, QString());
+    auto *sheet = new RenameSheet(m_model->browser(), item, QString());
     m_sheet.reset(sheet);
     sheet->open();
     QCOMPARE(sheet->width(), RenameSheet::kWidth);
@@ -208,10 +208,10 @@ void TstNameSheets::renamesAFileAndAFolder()
     const BrowserItem file = BrowserItem::file(S3Object{QStringLiteral("notes.txt"), 5, {}, {}});
     const BrowserItem tricky =
         BrowserItem::file(S3Object{QStringLiteral("evil\u202Etxt.exe"), 5, {}, {}});
-    RenameSheet titled(m_model.get(), tricky, QString());
+    RenameSheet titled(m_model->browser(), tricky, QString());
     QCOMPARE(titled.title()->text(), QStringLiteral("Rename \u201Cevil\\u202Etxt.exe\u201D"));
 
-    auto *renameFile = new RenameSheet(m_model.get(), file, QString());
+    auto *renameFile = new RenameSheet(m_model->browser(), file, QString());
     m_sheet.reset(renameFile);
     renameFile->open();
     replaceText(renameFile->nameField(), QStringLiteral("renamed.txt "));
@@ -222,7 +222,7 @@ void TstNameSheets::renamesAFileAndAFolder()
     QCOMPARE(m_moto->getObject(m_bucket, QStringLiteral("renamed.txt")), QByteArray("hello"));
 
     auto *renameFolder =
-        new RenameSheet(m_model.get(), BrowserItem::folder(QStringLiteral("old/")), QString());
+        new RenameSheet(m_model->browser(), BrowserItem::folder(QStringLiteral("old/")), QString());
     m_sheet.reset(renameFolder);
     renameFolder->open();
     QVERIFY(renameFolder->folderNote()->isVisible());

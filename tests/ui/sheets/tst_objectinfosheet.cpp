@@ -87,7 +87,7 @@ void TstObjectInfoSheet::openBucket(const QString &bucket)
 
 ObjectInfoSheet *TstObjectInfoSheet::openSheet(const BrowserItem &item)
 {
-    m_sheet = std::make_unique<ObjectInfoSheet>(m_model.get(), m_services, item);
+    m_sheet = std::make_unique<ObjectInfoSheet>(m_model->browser(), m_services, item);
     m_sheet->open();
     return m_sheet.get();
 }
