@@ -19,6 +19,21 @@ bool isAccountID(const QString &text)
     return shape.match(text).hasMatch();
 }
 
+// How many characters `after` has in place of those it does not share with `before` at either
+// end: 1 for a keystroke, the clipboard's length for a paste.
+qsizetype insertedLength(const QString &before, const QString &after)
+{
+    const qsizetype shorter = qMin(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return after.size() - prefix - suffix;
+}
+
 bool isNetworkError(const std::exception &error)
 {
     return dynamic_cast<const NetworkError *>(&error) != nullptr;
@@ -74,6 +89,16 @@ void ConnectAccountModel::setName(const QString &name)
 
 void ConnectAccountModel::setAccountID(const QString &accountID)
 {
+    assignAccountID(accountID, true);
+}
+
+void ConnectAccountModel::editAccountID(const QString &accountID)
+{
+    assignAccountID(accountID, insertedLength(m_accountID, accountID) > 1);
+}
+
+void ConnectAccountModel::assignAccountID(const QString &accountID, bool normalize)
+{
     if (m_accountID == accountID)
         return;
     m_accountID = accountID;
@@ -85,7 +110,8 @@ void ConnectAccountModel::setAccountID(const QString &accountID)
         }
         discardVerification();
     }
-    normalizeAccountField();
+    if (normalize)
+        normalizeAccountField();
     Q_EMIT changed();
 }
 
@@ -201,7 +227,8 @@ QString ConnectAccountModel::defaultName() const
 
 bool ConnectAccountModel::canConnect() const
 {
-    const QString field = m_accountID.trimmed();
+    // A typed endpoint address counts as the account ID it becomes once editing finishes.
+    const QString field = CloudflareAuth::normalizeAccountInput(m_accountID).accountID.trimmed();
     return !m_apiToken.trimmed().isEmpty() && (field.isEmpty() || isAccountID(field));
 }
 
@@ -269,6 +296,7 @@ QString ConnectAccountModel::jurisdictionLabel(R2Jurisdiction jurisdiction)
 
 void ConnectAccountModel::connect()
 {
+    normalizeAccountField();
     m_isConnecting = true;
     m_errorMessage.reset();
     Q_EMIT changed();
@@ -482,6 +510,7 @@ QCoro::Task<> ConnectAccountModel::saveCloudflare(QString token, std::stop_token
 
 void ConnectAccountModel::test()
 {
+    normalizeAccountField();
     m_isTesting = true;
     m_testResult.reset();
     Q_EMIT changed();
@@ -531,6 +560,7 @@ QCoro::Task<> ConnectAccountModel::runTest(std::stop_token stop)
 
 void ConnectAccountModel::save()
 {
+    normalizeAccountField();
     Account account = m_existing ? *m_existing : Account();
     account.name = trimSpacesAndTabs(m_name);
     account.accountID = trimSpacesAndTabs(m_accountID);

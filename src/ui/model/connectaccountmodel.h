@@ -45,6 +45,11 @@ public:
     // While the sign-in is on show, an edit also discards a verification (unless the connect
     // flow wrote this very value); in both forms the value is then normalised.
     void setAccountID(const QString &accountID);
+    // The field's text after a keystroke or a paste: as setAccountID() when the change inserts
+    // more than one character at once (a paste), else kept as typed until
+    // normalizeAccountField() (editing finished, or connect, test and save, which normalise
+    // first), so an endpoint address typed character by character is not cut as it grows.
+    void editAccountID(const QString &accountID);
     R2Jurisdiction jurisdiction() const { return m_jurisdiction; }
     void setJurisdiction(R2Jurisdiction jurisdiction);
     const QString &accessKeyID() const { return m_accessKeyID; }
@@ -121,6 +126,7 @@ private:
     // The sheet has closed and no task runs: nothing needs this object any more.
     void releaseIfDone();
 
+    void assignAccountID(const QString &accountID, bool normalize);
     // The verification holds only for the token and account it was made with.
     void discardVerification();
     void dismiss();

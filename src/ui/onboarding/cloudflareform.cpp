@@ -159,7 +159,9 @@ CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app,
             model->pasteToken(services.clipboard->text());
     });
     connect(m_token, &QLineEdit::textEdited, model, &ConnectAccountModel::setApiToken);
-    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::setAccountID);
+    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::editAccountID);
+    connect(m_account, &QLineEdit::editingFinished, model,
+            &ConnectAccountModel::normalizeAccountField);
     connect(m_name, &QLineEdit::textEdited, model, &ConnectAccountModel::setName);
     connect(m_picker, &QComboBox::activated, this, [this, model](int index) {
         model->setSelectedCFAccountID(m_picker->itemData(index).toString());

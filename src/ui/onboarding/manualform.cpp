@@ -59,7 +59,9 @@ ManualForm::ManualForm(ConnectAccountModel *state, QWidget *parent)
 
     ConnectAccountModel *model = m_state;
     connect(m_name, &QLineEdit::textEdited, model, &ConnectAccountModel::setName);
-    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::setAccountID);
+    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::editAccountID);
+    connect(m_account, &QLineEdit::editingFinished, model,
+            &ConnectAccountModel::normalizeAccountField);
     connect(m_accessKey, &QLineEdit::textEdited, model, &ConnectAccountModel::setAccessKeyID);
     connect(m_secret, &QLineEdit::textEdited, model, &ConnectAccountModel::setSecretAccessKey);
     connect(m_jurisdiction, &QComboBox::activated, this, [this, model](int index) {

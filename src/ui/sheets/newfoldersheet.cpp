@@ -43,6 +43,13 @@ NewFolderSheet::NewFolderSheet(BrowserModel *browser, const QString &name, QWidg
     updateButton();
 }
 
+void NewFolderSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Typing replaces the suggested name.
+    m_name->selectAll();
+}
+
 QString NewFolderSheet::name() const
 {
     return m_name->text();

@@ -6,8 +6,9 @@ class BrowserModel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for the name of a new folder in the browser's current folder and hands it to the
-// browser, which creates it and reports any failure itself. GUI thread.
+// Asks for the name of a new folder in the browser's current folder, starting with `name`
+// selected, and hands it to the browser, which creates it and reports any failure itself. GUI
+// thread.
 class NewFolderSheet : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *createButton() const { return m_create; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void create();

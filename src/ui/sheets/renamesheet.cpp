@@ -63,10 +63,13 @@ void RenameSheet::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_shown)
         return;
-    // The field opens with the current name.
+    // The field opens with the current name, its stem selected as file managers do: typing
+    // replaces the name and keeps the extension.
     m_shown = true;
-    m_name->setText(m_item.name());
-    m_name->selectAll();
+    const QString name = m_item.name();
+    m_name->setText(name);
+    const QString extension = m_item.isFolder ? QString() : m_item.fileExtension();
+    m_name->setSelection(0, extension.isEmpty() ? name.size() : name.size() - extension.size() - 1);
 }
 
 void RenameSheet::updateButton()

@@ -19,10 +19,25 @@
 
 namespace {
 
-// The store's client, waited for as a task would.
+// The store's client, waited for as a task would; rethrows its failure.
 std::shared_ptr<R2Client> clientOf(AccountStore &store, const QUuid &accountID)
 {
-    return QCoro::waitFor(store.client(accountID));
+    std::shared_ptr<R2Client> client;
+    std::exception_ptr failure;
+    // QCoro's waitFor never returns from a task that throws: the failure is caught inside.
+    const auto waiting = [&]() -> QCoro::Task<> {
+        try {
+            auto made = store.client(accountID);
+            client = co_await made;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    auto task = waiting();
+    QCoro::waitFor(task);
+    if (failure)
+        std::rethrow_exception(failure);
+    return client;
 }
 
 } // namespace

@@ -319,7 +319,7 @@ void TstBrowserModel::missingSecretBecomesTheErrorMessage()
     KeychainStore::deleteSecret(m_account.accessKeyID);
 
     m_browser->open(m_account, QStringLiteral("bucket"));
-    QVERIFY(!m_browser->isLoading());
+    QTRY_VERIFY(!m_browser->isLoading());
     QVERIFY(m_browser->listingError().has_value());
     QVERIFY2(m_browser->listingError()->startsWith(QStringLiteral("Keychain error: ")),
              qPrintable(*m_browser->listingError()));

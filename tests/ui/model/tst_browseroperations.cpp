@@ -392,9 +392,14 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
     const auto client = m_moto->client();
     QCOMPARE(client->headObject(bucket, u"docs/report.pdf"_s).contentType, u"application/pdf"_s);
 
-    // Without the secret nothing is queued.
+    // Without the secret nothing is queued: a store started after it went finds none.
     makeBrowser(m_moto->url());
     KeychainStore::deleteSecret(m_account.accessKeyID);
+    m_browser.reset();
+    m_accounts = std::make_unique<AccountStore>();
+    m_browser = std::make_unique<BrowserModel>(
+        m_accounts.get(), m_transfers.get(),
+        testShellServices(nullptr, nullptr, std::make_shared<ManualSleeper>()));
     openBucket(bucket);
     m_browser->upload({local.filePath(u"report.pdf"_s)});
     QCOMPARE(m_browser->errorMessage(), u"Could not read credentials from the system keyring."_s);

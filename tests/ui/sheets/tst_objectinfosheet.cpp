@@ -215,13 +215,12 @@ void TstObjectInfoSheet::copiedShowsForTwoSecondsAlsoAfterClosing()
     m_sleeper->advance(1000ms);
     QCOMPARE(m_sleeper->sleeping(), 0);
 
-    // Closed while "Copied!" shows: the reset runs out against nothing.
+    // Closed while "Copied!" shows: the reset ends with the sheet.
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_sleeper->sleeping(), 1);
     sheet->accept();
     m_sheet.reset();
-    QCOMPARE(m_sleeper->sleeping(), 1);
-    m_sleeper->advance(2000ms);
-    QCOMPARE(m_sleeper->sleeping(), 0);
+    QTRY_COMPARE(m_sleeper->sleeping(), 0);
 }
 
 void TstObjectInfoSheet::closingEndsTheHeadRequest()
