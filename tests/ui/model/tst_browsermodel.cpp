@@ -317,6 +317,11 @@ void TstBrowserModel::missingSecretBecomesTheErrorMessage()
 {
     makeBrowser();
     KeychainStore::deleteSecret(m_account.accessKeyID);
+    // A store started after the secret went has nothing to sign with.
+    m_browser.reset();
+    m_accounts = std::make_unique<AccountStore>();
+    m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(),
+                                               testShellServices(nullptr, nullptr, m_sleeper));
 
     m_browser->open(m_account, QStringLiteral("bucket"));
     QTRY_VERIFY(!m_browser->isLoading());

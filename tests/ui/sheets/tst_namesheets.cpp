@@ -59,6 +59,9 @@ private Q_SLOTS:
     void newFolderNameRule_data();
     void newFolderNameRule();
     void newFolderIsCreatedInTheShownFolder();
+    void typingReplacesTheSuggestedFolderName();
+    void renameSelectsTheNameWithoutItsExtension_data();
+    void renameSelectsTheNameWithoutItsExtension();
     void renameNameRule_data();
     void renameNameRule();
     void renamesAFileAndAFolder();
@@ -157,6 +160,55 @@ void TstNameSheets::newFolderIsCreatedInTheShownFolder()
     const std::unique_ptr<R2Client> client = m_moto->client();
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/2024/")));
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/untitled folder/")));
+}
+
+void TstNameSheets::typingReplacesTheSuggestedFolderName()
+{
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    auto *sheet = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
+    m_sheet.reset(sheet);
+    sheet->open();
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    QVERIFY(sheet->nameField()->hasFocus());
+    QCOMPARE(sheet->nameField()->selectedText(), QStringLiteral("untitled folder"));
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("New Stuff"));
+    QCOMPARE(sheet->nameField()->text(), QStringLiteral("New Stuff"));
+}
+
+void TstNameSheets::renameSelectsTheNameWithoutItsExtension_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("afterTyping");
+    QTest::newRow("file") << false << "report.pdf" << "report" << "new.pdf";
+    QTest::newRow("two extensions") << false << "backup.tar.gz" << "backup.tar" << "new.gz";
+    QTest::newRow("no extension") << false << "README" << "README" << "new";
+    QTest::newRow("hidden name") << false << ".env" << ".env" << "new";
+    QTest::newRow("ends with a dot") << false << "draft." << "draft." << "new";
+    QTest::newRow("folder with a dot") << true << "photos.2024" << "photos.2024" << "new";
+}
+
+void TstNameSheets::renameSelectsTheNameWithoutItsExtension()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, selected);
+    QFETCH(QString, afterTyping);
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const BrowserItem item = folder ? BrowserItem::folder(QStringLiteral("a/") + name + u'/')
+                                    : BrowserItem::file(S3Object{QStringLiteral("a/") + name, 3,
+                                                                 std::nullopt, {}});
+    auto *sheet = new RenameSheet(m_model->browser(), item, QString());
+    m_sheet.reset(sheet);
+    sheet->open();
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    QVERIFY(sheet->nameField()->hasFocus());
+    QCOMPARE(sheet->nameField()->selectedText(), selected);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("new"));
+    QCOMPARE(sheet->nameField()->text(), afterTyping);
 }
 
 void TstNameSheets::renameNameRule_data()
