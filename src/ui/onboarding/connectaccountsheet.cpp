@@ -49,12 +49,13 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
       m_save(SheetFrame::defaultButton(
           existing ? QStringLiteral("Save") : QStringLiteral("Add Account"), this))
 {
-    setWindowTitle(existing ? QStringLiteral("Edit Account")
-                            : QStringLiteral("Connect R2 Account"));
+    // The heading names the sheet; the window's own title stays plain, so the name shows once.
+    setWindowTitle(QStringLiteral("Cairnbox"));
     QVBoxLayout *column = SheetFrame::install(this, kWidth);
 
     // Header.
-    m_title->setText(windowTitle());
+    m_title->setText(existing ? QStringLiteral("Edit Account")
+                              : QStringLiteral("Connect R2 Account"));
     setTextStyle(m_title, TextStyle::Title3);
     m_subtitle->setText(
         QStringLiteral("Takes about a minute. You'll need access to your Cloudflare dashboard."));

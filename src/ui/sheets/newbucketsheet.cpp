@@ -39,6 +39,9 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
     auto *form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Set here: a layout inside the sheet's column would take the column's zero spacing.
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(8);
     form->addRow(QStringLiteral("Bucket Name"), m_name);
     form->addRow(QStringLiteral("Location Hint"), m_location);
     column->addLayout(form);
@@ -64,6 +67,7 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 16, 0, 0);
+    buttons->setSpacing(8);
     buttons->addWidget(m_busy);
     buttons->addStretch();
     buttons->addWidget(m_cancel);

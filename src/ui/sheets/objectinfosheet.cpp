@@ -116,6 +116,8 @@ ObjectInfoSheet::ObjectInfoSheet(BrowserModel *browser, ShellServices services,
         m_expiry->setMaximumWidth(kPickerMaxWidth);
         m_copy = SheetFrame::button(QStringLiteral("Copy Link"), this);
         auto *row = new QHBoxLayout;
+        // Set here: a layout inside the sheet's column would take the column's zero spacing.
+        row->setSpacing(8);
         row->addWidget(plain(QStringLiteral("Expires in"), this));
         row->addWidget(m_expiry, 1);
         row->addWidget(m_copy);
