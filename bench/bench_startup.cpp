@@ -121,7 +121,9 @@ int main(int argc, char **argv)
     const Figures many = startRounds(hundred.path(), 100);
 
     QTextStream out(stdout);
-    const auto ms = [](double value) { return QString::number(value, 'f', 1); };
+    const auto ms = [](double value) {
+        return QString::number(value, 'f', 1);
+    };
     out << "start-up to the first shown window, secrets in the keyring, " << kFavorites
         << " favorites (" << QGuiApplication::platformName() << "):\n"
         << "  1 account:    first round " << ms(single.first) << " ms, warm median "

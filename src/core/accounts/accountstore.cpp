@@ -178,8 +178,7 @@ QCoro::Task<QString> AccountStore::storedSecret(QString accessKeyID)
         co_return *known;
     // The keyring thread runs one lookup at a time; a lookup queued behind another of the same
     // key ID finds its answer already known.
-    auto lookup = runOnPool(keyringThread(), [known = m_known, load = m_secrets.load,
-                                              accessKeyID] {
+    auto lookup = runOnPool(keyringThread(), [known = m_known, load = m_secrets.load, accessKeyID] {
         if (const std::optional<QString> found = known->find(accessKeyID))
             return *found;
         const QString read = load(accessKeyID);

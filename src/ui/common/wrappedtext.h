@@ -3,8 +3,8 @@
 #include <QTextEdit>
 
 // Selectable plain text that wraps after a dot or a slash, else at any character (keys,
-// endpoints and tags have no spaces to break at), as tall as its lines. With a line limit, a longer text is cut in the middle to
-// fit; copying then still gives the whole text. GUI thread.
+// endpoints and tags have no spaces to break at), as tall as its lines. With a line limit, a longer
+// text is cut in the middle to fit; copying then still gives the whole text. GUI thread.
 class WrappedText : public QTextEdit
 {
     Q_OBJECT

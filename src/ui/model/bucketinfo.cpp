@@ -37,8 +37,8 @@ QCoro::Task<> BucketInfo::runFetchLocation(std::stop_token stop)
         const std::shared_ptr<R2Client> client = co_await made;
         if (stop.stop_requested())
             co_return;
-        auto request =
-            runOnPool([client, name = m_bucket, stop] { return client->bucketLocation(name, stop); });
+        auto request = runOnPool(
+            [client, name = m_bucket, stop] { return client->bucketLocation(name, stop); });
         location = co_await request;
     } catch (const std::exception &) {
         location.reset();

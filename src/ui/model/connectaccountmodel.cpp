@@ -1,8 +1,8 @@
 #include "ui/model/connectaccountmodel.h"
 
 #include "core/accounts/accountstore.h"
-#include "core/error.h"
 #include "core/async/runonpool.h"
+#include "core/error.h"
 #include "core/net/networkerror.h"
 #include "core/s3/r2client.h"
 #include "ui/model/appmodel.h"
@@ -445,11 +445,11 @@ QCoro::Task<bool> ConnectAccountModel::verify(QString token, std::stop_token sto
     } catch (const std::exception &) {
         if (stop.stop_requested())
             co_return false;
-        m_errorMessage =
-            firstIsNetwork ? QStringLiteral("Couldn't reach Cloudflare: ") + *firstError
-                           : QStringLiteral("Cloudflare rejected this token (") + *firstError +
-                                 QStringLiteral("). Check that you copied the Token value and "
-                                                "that the Account ID is right.");
+        m_errorMessage = firstIsNetwork
+                             ? QStringLiteral("Couldn't reach Cloudflare: ") + *firstError
+                             : QStringLiteral("Cloudflare rejected this token (") + *firstError +
+                                   QStringLiteral("). Check that you copied the Token value and "
+                                                  "that the Account ID is right.");
         co_return false;
     }
     if (stop.stop_requested())
@@ -480,9 +480,8 @@ QCoro::Task<> ConnectAccountModel::saveCloudflare(QString token, std::stop_token
         if (stop.stop_requested())
             co_return;
         if (isNetworkError(error)) {
-            m_errorMessage = QStringLiteral("Could not reach ") + endpoint +
-                                   QStringLiteral(": ") + errorText(error) +
-                                   QStringLiteral(" Double-check the Account ID.");
+            m_errorMessage = QStringLiteral("Could not reach ") + endpoint + QStringLiteral(": ") +
+                             errorText(error) + QStringLiteral(" Double-check the Account ID.");
         } else {
             m_errorMessage =
                 QStringLiteral("The token is valid, but R2 refused access: ") + errorText(error) +

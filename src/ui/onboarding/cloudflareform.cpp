@@ -44,12 +44,12 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
 
 } // namespace
 
-CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app,
-                               ShellServices services, QWidget *parent)
-    : QWidget(parent), m_state(state),
-      m_steps{new StepRow(1, QStringLiteral("Create an API token"), this),
-              new StepRow(2, QStringLiteral("Paste the Token value"), this),
-              new StepRow(3, QStringLiteral("Enter your Account ID"), this)},
+CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app, ShellServices services,
+                               QWidget *parent)
+    : QWidget(parent),
+      m_state(state), m_steps{new StepRow(1, QStringLiteral("Create an API token"), this),
+                              new StepRow(2, QStringLiteral("Paste the Token value"), this),
+                              new StepRow(3, QStringLiteral("Enter your Account ID"), this)},
       m_dashboard(plainButton(QStringLiteral("Open Cloudflare Dashboard"), this)),
       m_guide(new LinkButton(QStringLiteral("Step-by-step guide"), this)),
       m_token(new QLineEdit(this)), m_paste(plainButton(QStringLiteral("Paste"), this)),

@@ -5,8 +5,8 @@
 #include "ui/common/sheetframe.h"
 #include "ui/common/statusline.h"
 #include "ui/common/textstyle.h"
-#include "ui/onboarding/cloudflareform.h"
 #include "ui/model/connectaccountmodel.h"
+#include "ui/onboarding/cloudflareform.h"
 #include "ui/onboarding/manualform.h"
 
 #include <QButtonGroup>

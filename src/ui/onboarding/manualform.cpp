@@ -12,10 +12,9 @@
 #include <QPushButton>
 
 ManualForm::ManualForm(ConnectAccountModel *state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_name(new QLineEdit(this)),
-      m_account(new QLineEdit(this)), m_jurisdiction(new QComboBox(this)),
-      m_accessKey(new QLineEdit(this)), m_secret(new QLineEdit(this)),
-      m_tokenWarning(new QWidget(this)),
+    : QWidget(parent), m_state(state), m_name(new QLineEdit(this)), m_account(new QLineEdit(this)),
+      m_jurisdiction(new QComboBox(this)), m_accessKey(new QLineEdit(this)),
+      m_secret(new QLineEdit(this)), m_tokenWarning(new QWidget(this)),
       m_useSignIn(new QPushButton(QStringLiteral("Use Cloudflare Sign-in"), m_tokenWarning))
 {
     m_name->setPlaceholderText(QStringLiteral("Cloudflare R2"));

@@ -29,9 +29,9 @@ QLabel *plain(const QString &text, QWidget *parent)
 BucketInfoSheet::BucketInfoSheet(AccountStore *accounts, const Account &account,
                                  const Bucket &bucket, QWidget *parent)
     : QDialog(parent), m_account(account), m_bucket(bucket),
-      m_info(accounts, account.id, bucket.name),
-      m_grid(new QGridLayout), m_locationValue(plain(QStringLiteral("\u2014"), this)),
-      m_contents(plain({}, this)), m_counting(new BusyIndicator(this)),
+      m_info(accounts, account.id, bucket.name), m_grid(new QGridLayout),
+      m_locationValue(plain(QStringLiteral("\u2014"), this)), m_contents(plain({}, this)),
+      m_counting(new BusyIndicator(this)),
       m_countingText(plain(QStringLiteral("Counting\u2026"), this)),
       m_calculate(SheetFrame::button(QStringLiteral("Calculate"), this)),
       m_done(SheetFrame::defaultButton(QStringLiteral("Done"), this))
@@ -149,8 +149,8 @@ void BucketInfoSheet::showInfo()
     const std::optional<BucketInfo::Contents> &contents = m_info.contents();
     m_contents->setVisible(contents.has_value());
     if (contents) {
-        m_contents->setText(Formatters::integer(contents->objects) +
-                            QStringLiteral(" objects, ") + Formatters::byteCount(contents->bytes));
+        m_contents->setText(Formatters::integer(contents->objects) + QStringLiteral(" objects, ") +
+                            Formatters::byteCount(contents->bytes));
     }
     const bool counting = !contents && m_info.isCalculating();
     m_counting->setVisible(counting);

@@ -57,10 +57,9 @@ const QList<std::pair<QString, int>> &ObjectInfoSheet::expiryOptions()
 
 ObjectInfoSheet::ObjectInfoSheet(BrowserModel *browser, ShellServices services,
                                  const BrowserItem &item, QWidget *parent)
-    : QDialog(parent),
-      m_info(browser->accounts(), std::move(services),
-             browser->account() ? browser->account()->id : QUuid(),
-             browser->bucket().value_or(QString()), item),
+    : QDialog(parent), m_info(browser->accounts(), std::move(services),
+                              browser->account() ? browser->account()->id : QUuid(),
+                              browser->bucket().value_or(QString()), item),
       m_grid(new QGridLayout), m_done(SheetFrame::defaultButton(QStringLiteral("Done"), this))
 {
     setWindowTitle(QStringLiteral("Object Information"));
@@ -188,5 +187,6 @@ void ObjectInfoSheet::showInfo()
         addRow(QStringLiteral("Content Type"), *m_info.contentType(), true);
     }
     if (m_copy)
-        m_copy->setText(m_info.isCopied() ? QStringLiteral("Copied!") : QStringLiteral("Copy Link"));
+        m_copy->setText(m_info.isCopied() ? QStringLiteral("Copied!")
+                                          : QStringLiteral("Copy Link"));
 }

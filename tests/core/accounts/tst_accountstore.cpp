@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -415,8 +415,8 @@ void TstAccountStore::aNewSecretReachesEveryAccountSharingTheKeyID()
     // The signature-checking server tells the right secret from a wrong one.
     const TestServices::AuthMoto auth = TestServices::authMoto();
     qputenv("CAIRNBOX_S3_ENDPOINT", auth.url.toEncoded());
-    const auto restore = qScopeGuard(
-        [] { qputenv("CAIRNBOX_S3_ENDPOINT", TestServices::moto().toEncoded()); });
+    const auto restore =
+        qScopeGuard([] { qputenv("CAIRNBOX_S3_ENDPOINT", TestServices::moto().toEncoded()); });
     AccountStore store(m_path, SecretStore::keychain());
     const Account a(QStringLiteral("A"), QStringLiteral("abc"), auth.accessKeyID,
                     R2Jurisdiction::Standard);

@@ -11,8 +11,8 @@
 #include "ui/common/linkbutton.h"
 #include "ui/common/statusline.h"
 #include "ui/model/appmodel.h"
-#include "ui/onboarding/cloudflareform.h"
 #include "ui/model/connectaccountmodel.h"
+#include "ui/onboarding/cloudflareform.h"
 #include "ui/onboarding/connectaccountsheet.h"
 #include "ui/onboarding/manualform.h"
 #include "ui/onboarding/steprow.h"
@@ -436,8 +436,8 @@ void TstConnectAccountSheet::anEndpointTypedEndsAsPasted()
     QFETCH(bool, manual);
     QFETCH(bool, pasted);
     QFETCH(bool, byButton);
-    const QString endpoint =
-        QStringLiteral("https://") + kAccountA + QStringLiteral(".eu.r2.cloudflarestorage.com/bucket");
+    const QString endpoint = QStringLiteral("https://") + kAccountA +
+                             QStringLiteral(".eu.r2.cloudflarestorage.com/bucket");
     const QString keyID = TestServices::uniqueName(QStringLiteral("AKID"));
     const auto forget = qScopeGuard([&] { KeychainStore::deleteSecret(keyID); });
     ConnectAccountSheet *sheet = openSheet();

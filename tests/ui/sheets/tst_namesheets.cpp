@@ -182,12 +182,24 @@ void TstNameSheets::renameSelectsTheNameWithoutItsExtension_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("afterTyping");
-    QTest::newRow("file") << false << "report.pdf" << "report" << "new.pdf";
-    QTest::newRow("two extensions") << false << "backup.tar.gz" << "backup.tar" << "new.gz";
-    QTest::newRow("no extension") << false << "README" << "README" << "new";
-    QTest::newRow("hidden name") << false << ".env" << ".env" << "new";
-    QTest::newRow("ends with a dot") << false << "draft." << "draft." << "new";
-    QTest::newRow("folder with a dot") << true << "photos.2024" << "photos.2024" << "new";
+    QTest::newRow("file") << false << "report.pdf"
+                          << "report"
+                          << "new.pdf";
+    QTest::newRow("two extensions") << false << "backup.tar.gz"
+                                    << "backup.tar"
+                                    << "new.gz";
+    QTest::newRow("no extension") << false << "README"
+                                  << "README"
+                                  << "new";
+    QTest::newRow("hidden name") << false << ".env"
+                                 << ".env"
+                                 << "new";
+    QTest::newRow("ends with a dot") << false << "draft."
+                                     << "draft."
+                                     << "new";
+    QTest::newRow("folder with a dot") << true << "photos.2024"
+                                       << "photos.2024"
+                                       << "new";
 }
 
 void TstNameSheets::renameSelectsTheNameWithoutItsExtension()
@@ -197,9 +209,9 @@ void TstNameSheets::renameSelectsTheNameWithoutItsExtension()
     QFETCH(QString, selected);
     QFETCH(QString, afterTyping);
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    const BrowserItem item = folder ? BrowserItem::folder(QStringLiteral("a/") + name + u'/')
-                                    : BrowserItem::file(S3Object{QStringLiteral("a/") + name, 3,
-                                                                 std::nullopt, {}});
+    const BrowserItem item =
+        folder ? BrowserItem::folder(QStringLiteral("a/") + name + u'/')
+               : BrowserItem::file(S3Object{QStringLiteral("a/") + name, 3, std::nullopt, {}});
     auto *sheet = new RenameSheet(m_model->browser(), item, QString());
     m_sheet.reset(sheet);
     sheet->open();
