@@ -41,8 +41,7 @@ BucketInfoSheet::BucketInfoSheet(AccountStore *accounts, const Account &account,
 
     auto *icon = new QLabel(this);
     const int side = QFontMetrics(font()).height() * 2;
-    icon->setPixmap(
-        symbolIcon(QStringLiteral("archivebox.fill"), StatusColor::kOrange).pixmap(side, side));
+    icon->setPixmap(symbolIcon(Symbol::ArchiveBox, StatusColor::kOrange).pixmap(side, side));
     auto *name = plain(visibleControls(bucket.name), this);
     setTextStyle(name, TextStyle::Headline);
     auto *owner = plain(account.name, this);

@@ -25,7 +25,7 @@ constexpr int kPickerMaxWidth = 220;
 QIcon itemIcon(const BrowserItem &item)
 {
     if (item.isFolder)
-        return symbolIcon(QStringLiteral("folder"));
+        return QIcon::fromTheme(QStringLiteral("folder"), symbolIcon(Symbol::Folder));
     const FileTypes::TypeInfo type = FileTypes::forExtension(item.fileExtension());
     for (const QString &name : {type.iconName, type.genericIconName}) {
         if (!name.isEmpty() && QIcon::hasThemeIcon(name))
@@ -33,7 +33,7 @@ QIcon itemIcon(const BrowserItem &item)
     }
     if (QIcon::hasThemeIcon(QStringLiteral("text-x-generic")))
         return QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    return symbolIcon(QStringLiteral("doc"));
+    return symbolIcon(Symbol::Doc);
 }
 
 QLabel *plain(const QString &text, QWidget *parent)
