@@ -1,5 +1,6 @@
-// Prints how long AccountStore and FavoritesStore take to start with 100 accounts and 1000
-// favorites on disk (the files read and decoded; no keyring call happens at start).
+// Prints how long AccountStore takes to start with 1 and with 100 accounts on disk, and
+// FavoritesStore with 1000 favorites (the files read and decoded; no keyring call happens at
+// start: secrets are read later, off the GUI thread, as each account's client is asked for).
 
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     const QString favoritesPath = dir.filePath(QStringLiteral("favorites.json"));
 
     QJsonArray accounts;
+    QJsonArray oneAccount;
     QList<QUuid> accountIDs;
     for (int i = 0; i < kAccounts; ++i) {
         const Account account(QStringLiteral("Account %1 — Büro/Ops").arg(i),
@@ -52,6 +54,8 @@ int main(int argc, char **argv)
                               allJurisdictions().at(i % 3));
         accountIDs << account.id;
         accounts << account.toJson();
+        if (i == 0)
+            oneAccount << account.toJson();
     }
     QJsonArray favorites;
     for (int i = 0; i < kFavorites; ++i) {
@@ -63,6 +67,8 @@ int main(int argc, char **argv)
             {QStringLiteral("prefix"), QStringLiteral("photos/%1/raw/").arg(i)}};
     }
     JsonFileWriter::write(accountsPath, accounts);
+    const QString oneAccountPath = dir.filePath(QStringLiteral("one.json"));
+    JsonFileWriter::write(oneAccountPath, oneAccount);
     JsonFileWriter::write(favoritesPath, favorites);
 
     int loaded = 0;
@@ -71,14 +77,21 @@ int main(int argc, char **argv)
         loaded = int(store.accounts().size());
     });
     const int accountsLoaded = loaded;
+    const auto [oneMedian, oneWorst] = timeStart([&] {
+        AccountStore store(oneAccountPath, SecretStore{});
+        loaded = int(store.accounts().size());
+    });
     const auto [favoritesMedian, favoritesWorst] = timeStart([&] {
         FavoritesStore store(favoritesPath);
         loaded = int(store.favorites().size());
     });
 
     QTextStream out(stdout);
-    out << "AccountStore start, " << accountsLoaded << " accounts: median " << accountsMedian
-        << " ms, worst " << accountsWorst << " ms (" << kRounds << " rounds)\n"
+    out << "AccountStore start, 1 account: median " << oneMedian << " ms, worst " << oneWorst
+        << " ms\n"
+        << "AccountStore start, " << accountsLoaded << " accounts: median " << accountsMedian
+        << " ms, worst " << accountsWorst << " ms (" << kRounds << " rounds; "
+        << QString::number(accountsMedian / oneMedian, 'f', 2) << " x one account)\n"
         << "FavoritesStore start, " << loaded << " favorites: median " << favoritesMedian
         << " ms, worst " << favoritesWorst << " ms (" << kRounds << " rounds)\n";
     return 0;

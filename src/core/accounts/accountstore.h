@@ -3,12 +3,15 @@
 #include "core/accounts/account.h"
 #include "core/accounts/jsonrecordfile.h"
 #include "core/accounts/secretstore.h"
+#include "core/async/taskguard.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -17,8 +20,10 @@ class R2Client;
 
 // The connected accounts: read from "accounts.json" at construction, written back whole after
 // every change, with each secret in the keyring and one cached R2Client per account id. Lives on
-// the GUI thread; every call (file and keyring included) is synchronous. The clients it hands out
-// run their requests on the I/O pool.
+// the GUI thread. The file, the keyring's saves and removals are synchronous; the keyring's reads
+// run on its own thread, one at a time, so a locked keyring never freezes the window and never
+// stacks the desktop's password prompts. The clients it hands out run their requests on the I/O
+// pool.
 class AccountStore : public QObject
 {
     Q_OBJECT
@@ -35,30 +40,51 @@ public:
     static QString storagePath();
 
     const QList<Account> &accounts() const { return m_accounts; }
+    // The record with this id.
+    std::optional<Account> account(const QUuid &id) const;
 
     // Saves the secret, then appends the account and writes the file. Throws the keyring error of
     // the save; the account is then not added.
     void add(const Account &account, const QString &secretAccessKey);
     // Replaces the record with the same id in place. An absent or empty secret keeps the stored
-    // one (carried over to a changed access key ID). Throws the keyring error of a save; the
-    // record, its stored secret and the file are then unchanged. Unknown id: no change.
+    // one (carried over to a changed access key ID). A new secret reaches every account that
+    // shares its access key ID. Throws the keyring error of a save; the record, its stored secret
+    // and the file are then unchanged. Unknown id: no change.
     void update(const Account &account, const std::optional<QString> &secretAccessKey = {});
     // Removes every record with the account's id, its cached client and, when no other record
     // uses its access key ID, its secret. Never fails.
     void remove(const Account &account);
-    // The account's client, made on first use from the stored secret and cached under its id
-    // until the account is updated or removed. Throws the keyring error of the load.
-    std::shared_ptr<R2Client> client(const Account &account);
+
+    // The client of the account with this id, made from the store's current record of it (never
+    // from a copy a caller holds) and its secret, and cached until that record or the secret
+    // changes. Waits only when the secret has not been read yet. Throws the keyring error of the
+    // read, or a CairnboxError when no account has this id; CancelledError when the store goes
+    // first.
+    QCoro::Task<std::shared_ptr<R2Client>> client(QUuid accountID);
+    // The same client without waiting, for synchronous callers: none while the secret has not
+    // been read. Touches no keyring. Throws a CairnboxError when no account has this id.
+    std::shared_ptr<R2Client> readyClient(const QUuid &accountID);
+    // The secret stored for the access key ID, read as client() reads it. Throws the keyring
+    // error of the read; CancelledError when the store goes first.
+    QCoro::Task<QString> storedSecret(QString accessKeyID);
 
 Q_SIGNALS:
     void accountsChanged();
 
 private:
+    struct KnownSecrets;
+
     bool isAccessKeyUsedByOthers(const QString &accessKeyID, const QUuid &exceptID) const;
+    void secretChanged(const QString &accessKeyID, const std::optional<QString> &secret);
     void persist();
 
     JsonRecordFile m_file;
     SecretStore m_secrets;
     QList<Account> m_accounts;
     QHash<QUuid, std::shared_ptr<R2Client>> m_clients;
+    // The secrets read or saved so far, per access key ID; the keyring thread looks here first,
+    // so accounts sharing a key ID cost one lookup.
+    std::shared_ptr<KnownSecrets> m_known;
+    // The clients and secret reads under way.
+    TaskGuard m_tasks;
 };

@@ -13,3 +13,14 @@ QThreadPool &ioPool()
     }();
     return *pool;
 }
+
+QThreadPool &keyringThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *pool;
+}

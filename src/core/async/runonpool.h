@@ -24,7 +24,7 @@
 //
 // Always name the call first, as above: g++ 12 destroys the captures of a lambda written inside
 // a co_await expression twice. Cancellation is the work's own business: pass a std::stop_token
-// into it.
+// into it. runOnPool(pool, work) runs it on another pool (the keyring's thread).
 
 namespace async_detail {
 
@@ -41,8 +41,8 @@ template <typename T> struct PoolCall
 template <typename T, typename F> class PoolAwaitable
 {
 public:
-    explicit PoolAwaitable(F work)
-        : m_work(std::move(work)), m_call(std::make_shared<PoolCall<T>>())
+    PoolAwaitable(QThreadPool &pool, F work)
+        : m_pool(&pool), m_work(std::move(work)), m_call(std::make_shared<PoolCall<T>>())
     {}
     PoolAwaitable(PoolAwaitable &&) noexcept = default;
     PoolAwaitable &operator=(PoolAwaitable &&) = delete;
@@ -59,7 +59,7 @@ public:
         m_call->waiter = waiter;
         // A context object on the awaiting thread receives the queued resumption.
         auto *context = new QObject;
-        ioPool().start([work = std::move(m_work), call = m_call, context]() mutable {
+        m_pool->start([work = std::move(m_work), call = m_call, context]() mutable {
             try {
                 if constexpr (std::is_void_v<T>) {
                     work();
@@ -90,18 +90,25 @@ public:
     }
 
 private:
+    QThreadPool *m_pool;
     F m_work;
     std::shared_ptr<PoolCall<T>> m_call;
 };
 
 } // namespace async_detail
 
-template <typename F, typename T = std::invoke_result_t<F &>> QCoro::Task<T> runOnPool(F work)
+template <typename F, typename T = std::invoke_result_t<F &>>
+QCoro::Task<T> runOnPool(QThreadPool &pool, F work)
 {
     if constexpr (std::is_void_v<T>) {
-        co_await async_detail::PoolAwaitable<T, F>(std::move(work));
+        co_await async_detail::PoolAwaitable<T, F>(pool, std::move(work));
     } else {
-        T result = co_await async_detail::PoolAwaitable<T, F>(std::move(work));
+        T result = co_await async_detail::PoolAwaitable<T, F>(pool, std::move(work));
         co_return result;
     }
+}
+
+template <typename F, typename T = std::invoke_result_t<F &>> QCoro::Task<T> runOnPool(F work)
+{
+    return runOnPool(ioPool(), std::move(work));
 }

@@ -72,7 +72,7 @@ bool finishAllTasks(std::chrono::milliseconds limit)
     bool ended = false;
     do {
         deliverPostedEvents();
-        ended = ioPool().waitForDone(int(kPollSlice.count()));
+        ended = ioPool().waitForDone(int(kPollSlice.count())) && keyringThread().waitForDone(0);
     } while (!ended && !deadline.hasExpired());
     // Twice: a task resumed by the first delivery may end with posts of its own.
     deliverPostedEvents();

@@ -30,9 +30,10 @@ private:
 };
 
 // The orderly end of the process's tasks, when the application's state goes: stops every
-// guard's tasks (and any task started meanwhile), then waits up to `limit` for the I/O pool's
-// work to end while it delivers what the work and the stopped tasks post back to this thread,
-// so that every task runs to its end and frees what it holds. Work still running when the
-// limit passes (a request on a dead network) is left to the process's exit. Guards that outlive
-// the call can start tasks again afterwards. Returns whether the pool ended in time. GUI thread.
+// guard's tasks (and any task started meanwhile), then waits up to `limit` for the I/O pool's and
+// the keyring thread's work to end while it delivers what the work and the stopped tasks post back
+// to this thread, so that every task runs to its end and frees what it holds. Work still running
+// when the limit passes (a request on a dead network) is left to the process's exit. Guards that
+// outlive the call can start tasks again afterwards. Returns whether the pool ended in time. GUI
+// thread.
 bool finishAllTasks(std::chrono::milliseconds limit);

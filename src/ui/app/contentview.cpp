@@ -148,13 +148,13 @@ QDialog *ContentView::makeSheet()
     case AppSheet::Kind::NewBucket:
         return new NewBucketSheet(m_model, *sheet.account(), this);
     case AppSheet::Kind::RenameItem:
-        return new RenameSheet(m_model, *sheet.item(), QString(), this);
+        return new RenameSheet(m_model->browser(), *sheet.item(), QString(), this);
     case AppSheet::Kind::ObjectInfo:
-        return new ObjectInfoSheet(m_model, m_services, *sheet.item(), this);
+        return new ObjectInfoSheet(m_model->browser(), m_services, *sheet.item(), this);
     case AppSheet::Kind::BucketInfo:
-        return new BucketInfoSheet(m_model, *sheet.account(), *sheet.bucket(), this);
+        return new BucketInfoSheet(m_model->accounts(), *sheet.account(), *sheet.bucket(), this);
     case AppSheet::Kind::NewFolder:
-        return new NewFolderSheet(m_model, QStringLiteral("untitled folder"), this);
+        return new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"), this);
     }
     return nullptr;
 }

@@ -10,15 +10,29 @@
 
 namespace {
 
+// A zero-width space: where a line may break when the text has no space to break at.
+constexpr QChar kBreak(0x200B);
+
+// The text with a break opportunity after each dot and slash, so an endpoint or a key breaks
+// between its parts ("cloudflarestorage." / "com") before it breaks inside one.
+QString withBreaks(QString text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text.at(i) == u'.' || text.at(i) == u'/')
+            text.insert(i + 1, kBreak);
+    }
+    return text;
+}
+
 std::unique_ptr<QTextDocument> measure(const QString &text, const QFont &font, int width)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(font);
     document->setDocumentMargin(0);
     QTextOption option = document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document->setDefaultTextOption(option);
-    document->setPlainText(text);
+    document->setPlainText(withBreaks(text));
     document->setTextWidth(width);
     return document;
 }
@@ -32,17 +46,18 @@ WrappedText::WrappedText(const QString &text, QWidget *parent, int maxLines)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWordWrapMode(QTextOption::WrapAnywhere);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setPlainText(text);
+    setPlainText(withBreaks(text));
+    m_shown = text;
 }
 
 QSize WrappedText::sizeHint() const
 {
-    return {200, heightFor(toPlainText(), 200)};
+    return {200, heightFor(m_shown, 200)};
 }
 
 void WrappedText::resizeEvent(QResizeEvent *event)
@@ -54,8 +69,9 @@ void WrappedText::resizeEvent(QResizeEvent *event)
 QMimeData *WrappedText::createMimeDataFromSelection() const
 {
     auto *data = new QMimeData;
-    const QString shown = textCursor().selectedText();
-    data->setText(toPlainText() == m_text ? shown : m_text);
+    QString selected = textCursor().selectedText();
+    selected.remove(kBreak);
+    data->setText(m_shown == m_text ? selected : m_text);
     return data;
 }
 
@@ -71,8 +87,10 @@ void WrappedText::layOut(int width)
             shown = metrics.elidedText(m_text, Qt::ElideMiddle, budget);
         } while (budget > 0 && lineCount(shown, width) > m_maxLines);
     }
-    if (toPlainText() != shown)
-        setPlainText(shown);
+    if (m_shown != shown) {
+        m_shown = shown;
+        setPlainText(withBreaks(shown));
+    }
     setFixedHeight(heightFor(shown, width));
 }
 

@@ -2,9 +2,9 @@
 
 #include <QTextEdit>
 
-// Selectable plain text that wraps at any character (keys, endpoints and tags have no spaces
-// to break at), as tall as its lines. With a line limit, a longer text is cut in the middle to
-// fit; copying then still gives the whole text. GUI thread.
+// Selectable plain text that wraps after a dot or a slash, else at any character (keys,
+// endpoints and tags have no spaces to break at), as tall as its lines. With a line limit, a longer
+// text is cut in the middle to fit; copying then still gives the whole text. GUI thread.
 class WrappedText : public QTextEdit
 {
     Q_OBJECT
@@ -26,5 +26,7 @@ private:
     int lineCount(const QString &text, int width) const;
 
     QString m_text;
+    // What is shown: the text, or its cut form; without the break marks.
+    QString m_shown;
     int m_maxLines;
 };

@@ -88,11 +88,7 @@ void AppModel::setHelpTopic(const std::optional<HelpTopic> &topic)
 
 std::optional<Account> AppModel::account(const QUuid &id) const
 {
-    for (const Account &candidate : m_accounts->accounts()) {
-        if (candidate.id == id)
-            return candidate;
-    }
-    return std::nullopt;
+    return m_accounts->account(id);
 }
 
 void AppModel::loadBuckets(const Account &account, bool force)
@@ -160,18 +156,13 @@ void AppModel::accountAdded(const Account &account)
 QCoro::Task<> AppModel::listBuckets(Account account, std::stop_token stop)
 {
     // The task always finishes its writes, unless the model stopped it (at quit) by the time the
-    // reply arrives.
-    std::shared_ptr<R2Client> client;
+    // reply arrives. The listing starts once the account's secret has arrived.
     try {
-        client = m_accounts->client(account);
-    } catch (const std::exception &error) {
-        setBucketError(account.id, errorText(error));
-        setLoading(account.id, false);
-        co_return;
-    }
-
-    auto request = runOnPool([client, stop] { return client->listBuckets(stop); });
-    try {
+        auto made = m_accounts->client(account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (stop.stop_requested())
+            co_return;
+        auto request = runOnPool([client, stop] { return client->listBuckets(stop); });
         const QList<Bucket> buckets = co_await request;
         if (stop.stop_requested())
             co_return;
@@ -195,24 +186,17 @@ QCoro::Task<> AppModel::listBuckets(Account account, std::stop_token stop)
 
 QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account, std::stop_token stop)
 {
-    const auto failureText = [&bucket](const std::exception &error) {
-        return QStringLiteral("Could not delete \u201C") + bucket.name +
-               QStringLiteral("\u201D: ") + errorText(error);
-    };
-    std::shared_ptr<R2Client> client;
     try {
-        client = m_accounts->client(account);
-    } catch (const std::exception &error) {
-        setAlertMessage(failureText(error));
-        co_return;
-    }
-
-    auto request = runOnPool([client, name = bucket.name] { client->deleteBucket(name); });
-    try {
+        auto made = m_accounts->client(account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (stop.stop_requested())
+            co_return;
+        auto request = runOnPool([client, name = bucket.name] { client->deleteBucket(name); });
         co_await request;
     } catch (const std::exception &error) {
         if (!stop.stop_requested())
-            setAlertMessage(failureText(error));
+            setAlertMessage(QStringLiteral("Could not delete \u201C") + bucket.name +
+                            QStringLiteral("\u201D: ") + errorText(error));
         co_return;
     }
     if (stop.stop_requested())
@@ -220,6 +204,44 @@ QCoro::Task<> AppModel::removeBucket(Bucket bucket, Account account, std::stop_t
     if (m_selection == BucketSelection{account.id, bucket.name})
         setSelection(std::nullopt);
     loadBuckets(account, true);
+}
+
+void AppModel::createBucket(const QUuid &accountID, const QString &name,
+                            const std::optional<QString> &locationHint)
+{
+    setBucketCreation(BucketCreation{accountID, name, true, std::nullopt});
+    runCreateBucket(accountID, name, locationHint, m_tasks.token());
+}
+
+QCoro::Task<> AppModel::runCreateBucket(QUuid accountID, QString name,
+                                        std::optional<QString> locationHint, std::stop_token stop)
+{
+    // Runs to its end when the sheet that asked for it has closed, and still selects its bucket.
+    try {
+        auto made = m_accounts->client(accountID);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (stop.stop_requested())
+            co_return;
+        auto request =
+            runOnPool([client, name, locationHint] { client->createBucket(name, locationHint); });
+        co_await request;
+    } catch (const std::exception &error) {
+        if (!stop.stop_requested())
+            setBucketCreation(BucketCreation{accountID, name, false, errorText(error)});
+        co_return;
+    }
+    if (stop.stop_requested())
+        co_return;
+    setBucketCreation(BucketCreation{accountID, name, false, std::nullopt});
+    if (const std::optional<Account> current = account(accountID)) {
+        loadBuckets(*current, true);
+        setSelection(BucketSelection{accountID, name});
+    }
+}
+
+void AppModel::setBucketCreation(const std::optional<BucketCreation> &creation)
+{
+    assignObserved(this, m_bucketCreation, creation, &AppModel::bucketCreationChanged);
 }
 
 void AppModel::handOverSelection()

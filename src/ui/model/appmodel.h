@@ -48,6 +48,17 @@ public:
         bool operator==(const BucketDeletion &) const = default;
     };
 
+    // The bucket "Create Bucket" asked for last: whether its request runs, and the text of its
+    // failure.
+    struct BucketCreation
+    {
+        QUuid accountID;
+        QString name;
+        bool isCreating = false;
+        std::optional<QString> error;
+        bool operator==(const BucketCreation &) const = default;
+    };
+
     static constexpr char kMaxConcurrentTransfersKey[] = "maxConcurrentTransfers";
 
     // How long quitting waits for the I/O pool's work: an abort of a multipart upload sent at
@@ -104,6 +115,12 @@ public:
     void loadBuckets(const Account &account, bool force);
     // Deletes the bucket (already confirmed); a failure goes to the alert. Returns at once.
     void deleteBucket(const Bucket &bucket, const Account &account);
+    // Creates the bucket in the account (its current record); on success reloads the account's
+    // list and selects the bucket. Runs on when the sheet that asked has closed. Returns at once;
+    // bucketCreation() follows it.
+    void createBucket(const QUuid &accountID, const QString &name,
+                      const std::optional<QString> &locationHint);
+    const std::optional<BucketCreation> &bucketCreation() const { return m_bucketCreation; }
     // Removes the account, its favorites and its cached list, with no confirmation.
     void removeAccount(const Account &account);
     // Shows the favorite's bucket and folder; a favorite of a gone account raises the alert.
@@ -124,11 +141,15 @@ Q_SIGNALS:
     void alertMessageChanged();
     void confirmDeleteBucketChanged();
     void helpTopicChanged();
+    void bucketCreationChanged();
 
 private:
     QCoro::Task<> listBuckets(Account account, std::stop_token stop);
     QCoro::Task<> removeBucket(Bucket bucket, Account account, std::stop_token stop);
+    QCoro::Task<> runCreateBucket(QUuid accountID, QString name,
+                                  std::optional<QString> locationHint, std::stop_token stop);
     void handOverSelection();
+    void setBucketCreation(const std::optional<BucketCreation> &creation);
 
     void setBuckets(const QUuid &accountID, const QList<Bucket> &buckets);
     void setBucketError(const QUuid &accountID, const std::optional<QString> &error);
@@ -149,7 +170,8 @@ private:
     std::optional<BucketDeletion> m_confirmDeleteBucket;
     std::optional<HelpTopic> m_helpTopic = HelpTopic::GettingStarted;
     std::optional<QUuid> m_autoSelectAccountID;
-    // The bucket listings and deletions under way.
+    std::optional<BucketCreation> m_bucketCreation;
+    // The bucket listings, creations and deletions under way.
     TaskGuard m_tasks;
 
     // Last, so it goes first: it refers to the stores above.

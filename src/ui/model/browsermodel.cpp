@@ -424,12 +424,11 @@ std::optional<BrowserModel::Target> BrowserModel::target() const
 
 std::shared_ptr<R2Client> BrowserModel::clientFor(const Account &account) const
 {
-    // The store's record of this id, not the copy the bucket was opened with: an edit of the
-    // endpoint or the keys since then must reach the next request.
-    for (const Account &stored : m_accounts->accounts())
-        if (stored.id == account.id)
-            return m_accounts->client(stored);
-    return m_accounts->client(account);
+    // A shown bucket has been listed, so its account's secret has been read.
+    std::shared_ptr<R2Client> client = m_accounts->readyClient(account.id);
+    if (!client)
+        throw CairnboxError(BrowserText::credentialsUnreadable());
+    return client;
 }
 
 namespace {
@@ -461,12 +460,15 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
 
     std::shared_ptr<R2Client> client;
     try {
-        client = clientFor(target.account);
+        auto made = m_accounts->client(target.account.id);
+        client = co_await made;
     } catch (const std::exception &error) {
         // Nothing may escape: the task is discarded, and the browser would stay loading.
         fail(errorText(error));
         co_return;
     }
+    if (stop.stop_requested())
+        co_return;
 
     // The request for the next page leaves as soon as this one's token is known, so the server
     // works on it while this page is published.
@@ -554,7 +556,10 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
     std::optional<QString> failure;
     auto level = std::make_shared<BrowserLevel>();
     try {
-        const std::shared_ptr<R2Client> client = clientFor(shown->account);
+        auto made = m_accounts->client(shown->account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (!current())
+            co_return;
         const QString bucket = shown->bucket;
         std::optional<QString> token;
         while (true) {

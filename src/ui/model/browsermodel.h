@@ -245,8 +245,9 @@ private:
     QCoro::Task<> runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
                                     QString folderKey, QString shownPrefix, QString folder);
 
-    // The client of the account store's current record of the account's id; throws as the
-    // store does, or when the account is gone.
+    // The store's client of the account's id (its current record), for the synchronous
+    // operations on a shown, and so listed, bucket; throws as the store does, or when the
+    // account's secret has not been read.
     std::shared_ptr<R2Client> clientFor(const Account &account) const;
     std::optional<Target> target() const;
     void enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,

@@ -8,7 +8,7 @@
 #include "ui/common/textstyle.h"
 #include "ui/common/urlopener.h"
 #include "ui/model/clipboard.h"
-#include "ui/onboarding/connectaccountmodel.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/onboarding/steprow.h"
 
 #include <QComboBox>
@@ -44,12 +44,12 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
 
 } // namespace
 
-CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppModel *app,
-                               ShellServices services, QWidget *parent)
-    : QWidget(parent), m_state(std::move(state)),
-      m_steps{new StepRow(1, QStringLiteral("Create an API token"), this),
-              new StepRow(2, QStringLiteral("Paste the Token value"), this),
-              new StepRow(3, QStringLiteral("Enter your Account ID"), this)},
+CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app, ShellServices services,
+                               QWidget *parent)
+    : QWidget(parent),
+      m_state(state), m_steps{new StepRow(1, QStringLiteral("Create an API token"), this),
+                              new StepRow(2, QStringLiteral("Paste the Token value"), this),
+                              new StepRow(3, QStringLiteral("Enter your Account ID"), this)},
       m_dashboard(plainButton(QStringLiteral("Open Cloudflare Dashboard"), this)),
       m_guide(new LinkButton(QStringLiteral("Step-by-step guide"), this)),
       m_token(new QLineEdit(this)), m_paste(plainButton(QStringLiteral("Paste"), this)),
@@ -144,7 +144,7 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
     optionsGroup->addWidget(m_options);
     column->addLayout(optionsGroup);
 
-    ConnectAccountModel *model = m_state.get();
+    ConnectAccountModel *model = m_state;
     connect(m_dashboard, &QPushButton::clicked, this, [model, services] {
         if (services.urls)
             services.urls->open(CloudflareAuth::r2TokenPageURL());
@@ -159,7 +159,9 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
             model->pasteToken(services.clipboard->text());
     });
     connect(m_token, &QLineEdit::textEdited, model, &ConnectAccountModel::setApiToken);
-    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::setAccountID);
+    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::editAccountID);
+    connect(m_account, &QLineEdit::editingFinished, model,
+            &ConnectAccountModel::normalizeAccountField);
     connect(m_name, &QLineEdit::textEdited, model, &ConnectAccountModel::setName);
     connect(m_picker, &QComboBox::activated, this, [this, model](int index) {
         model->setSelectedCFAccountID(m_picker->itemData(index).toString());

@@ -25,8 +25,8 @@ class CloudflareForm : public QWidget
 {
     Q_OBJECT
 public:
-    CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppModel *app,
-                   ShellServices services, QWidget *parent = nullptr);
+    CloudflareForm(ConnectAccountModel *state, AppModel *app, ShellServices services,
+                   QWidget *parent = nullptr);
 
     StepRow *step(int number) const { return m_steps[number - 1]; }
     QPushButton *dashboardButton() const { return m_dashboard; }
@@ -50,7 +50,7 @@ public:
     void refresh();
 
 private:
-    std::shared_ptr<ConnectAccountModel> m_state;
+    ConnectAccountModel *m_state;
     StepRow *m_steps[3];
     QPushButton *m_dashboard;
     LinkButton *m_guide;

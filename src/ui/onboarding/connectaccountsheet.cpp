@@ -5,8 +5,8 @@
 #include "ui/common/sheetframe.h"
 #include "ui/common/statusline.h"
 #include "ui/common/textstyle.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/onboarding/cloudflareform.h"
-#include "ui/onboarding/connectaccountmodel.h"
 #include "ui/onboarding/manualform.h"
 
 #include <QButtonGroup>
@@ -32,7 +32,7 @@ QWidget *spacedRow(QWidget *content, int spaceAbove, QWidget *parent)
 
 ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services,
                                          const std::optional<Account> &existing, QWidget *parent)
-    : QDialog(parent), m_state(std::make_shared<ConnectAccountModel>(model, existing)),
+    : QDialog(parent), m_existing(existing), m_state(new ConnectAccountModel(model, existing)),
       m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
       m_help(new HelpButton(HelpTopic::GettingStarted, model, services.windows.get(), this)),
       m_methodPicker(new QWidget(this)),
@@ -49,12 +49,13 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
       m_save(SheetFrame::defaultButton(
           existing ? QStringLiteral("Save") : QStringLiteral("Add Account"), this))
 {
-    setWindowTitle(existing ? QStringLiteral("Edit Account")
-                            : QStringLiteral("Connect R2 Account"));
+    // The heading names the sheet; the window's own title stays plain, so the name shows once.
+    setWindowTitle(QStringLiteral("Cairnbox"));
     QVBoxLayout *column = SheetFrame::install(this, kWidth);
 
     // Header.
-    m_title->setText(windowTitle());
+    m_title->setText(existing ? QStringLiteral("Edit Account")
+                              : QStringLiteral("Connect R2 Account"));
     setTextStyle(m_title, TextStyle::Title3);
     m_subtitle->setText(
         QStringLiteral("Takes about a minute. You'll need access to your Cloudflare dashboard."));
@@ -121,7 +122,7 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
-    ConnectAccountModel *state = m_state.get();
+    ConnectAccountModel *state = m_state;
     connect(m_cloudflareMethod, &QPushButton::clicked, state,
             [state] { state->setMethod(ConnectAccountModel::Method::Cloudflare); });
     connect(m_manualMethod, &QPushButton::clicked, state,
@@ -137,20 +138,23 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
 
 ConnectAccountSheet::~ConnectAccountSheet()
 {
-    m_state->sheetClosed();
+    if (m_state)
+        m_state->sheetClosed();
 }
 
 const std::optional<Account> &ConnectAccountSheet::existing() const
 {
-    return m_state->existing();
+    return m_existing;
 }
 
 void ConnectAccountSheet::done(int result)
 {
     // The token and the secret leave the widgets and the state as the sheet closes; a running
     // connect or test keeps only the copy it took.
-    m_state->disconnect(this);
-    m_state->sheetClosed();
+    if (m_state) {
+        m_state->disconnect(this);
+        m_state->sheetClosed();
+    }
     m_cloudflareForm->tokenField()->clear();
     m_manualForm->secretField()->clear();
     QDialog::done(result);

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "core/accounts/account.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/model/shellservices.h"
 
 #include <QDialog>
+#include <QPointer>
 
-#include <memory>
 #include <optional>
 
 class AppModel;
 class BusyIndicator;
 class CloudflareForm;
-class ConnectAccountModel;
 class HelpButton;
 class ManualForm;
 class QLabel;
@@ -21,8 +21,8 @@ class StatusLine;
 // The sheet that connects a new account (no `existing`: the Cloudflare sign-in or the S3 keys)
 // or edits one (the S3 keys form only): title and help button, the method picker, the form, the
 // test result and error lines and the button row. Its state and work live in a
-// ConnectAccountModel that a running connect or test keeps alive after the sheet has closed; the
-// token and secret fields are emptied when it closes. GUI thread.
+// ConnectAccountModel that outlives the sheet while a connect or test runs; the token and secret
+// fields are emptied when it closes. GUI thread.
 class ConnectAccountSheet : public QDialog
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     ~ConnectAccountSheet() override;
 
     const std::optional<Account> &existing() const;
-    ConnectAccountModel *state() const { return m_state.get(); }
+    ConnectAccountModel *state() const { return m_state; }
 
     QLabel *title() const { return m_title; }
     QLabel *subtitle() const { return m_subtitle; }
@@ -57,7 +57,9 @@ public:
 private:
     void refresh();
 
-    std::shared_ptr<ConnectAccountModel> m_state;
+    std::optional<Account> m_existing;
+    // Gone only after the sheet has closed, or with the AppModel.
+    QPointer<ConnectAccountModel> m_state;
     QLabel *m_title;
     QLabel *m_subtitle;
     HelpButton *m_help;

@@ -2,7 +2,7 @@
 
 #include "ui/common/statusline.h"
 #include "ui/common/textstyle.h"
-#include "ui/onboarding/connectaccountmodel.h"
+#include "ui/model/connectaccountmodel.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,11 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-ManualForm::ManualForm(std::shared_ptr<ConnectAccountModel> state, QWidget *parent)
-    : QWidget(parent), m_state(std::move(state)), m_name(new QLineEdit(this)),
-      m_account(new QLineEdit(this)), m_jurisdiction(new QComboBox(this)),
-      m_accessKey(new QLineEdit(this)), m_secret(new QLineEdit(this)),
-      m_tokenWarning(new QWidget(this)),
+ManualForm::ManualForm(ConnectAccountModel *state, QWidget *parent)
+    : QWidget(parent), m_state(state), m_name(new QLineEdit(this)), m_account(new QLineEdit(this)),
+      m_jurisdiction(new QComboBox(this)), m_accessKey(new QLineEdit(this)),
+      m_secret(new QLineEdit(this)), m_tokenWarning(new QWidget(this)),
       m_useSignIn(new QPushButton(QStringLiteral("Use Cloudflare Sign-in"), m_tokenWarning))
 {
     m_name->setPlaceholderText(QStringLiteral("Cloudflare R2"));
@@ -57,9 +56,11 @@ ManualForm::ManualForm(std::shared_ptr<ConnectAccountModel> state, QWidget *pare
     form->addRow(QStringLiteral("Secret Access Key"), m_secret);
     form->addRow(m_tokenWarning);
 
-    ConnectAccountModel *model = m_state.get();
+    ConnectAccountModel *model = m_state;
     connect(m_name, &QLineEdit::textEdited, model, &ConnectAccountModel::setName);
-    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::setAccountID);
+    connect(m_account, &QLineEdit::textEdited, model, &ConnectAccountModel::editAccountID);
+    connect(m_account, &QLineEdit::editingFinished, model,
+            &ConnectAccountModel::normalizeAccountField);
     connect(m_accessKey, &QLineEdit::textEdited, model, &ConnectAccountModel::setAccessKeyID);
     connect(m_secret, &QLineEdit::textEdited, model, &ConnectAccountModel::setSecretAccessKey);
     connect(m_jurisdiction, &QComboBox::activated, this, [this, model](int index) {

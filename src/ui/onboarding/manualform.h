@@ -17,7 +17,7 @@ class ManualForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ManualForm(std::shared_ptr<ConnectAccountModel> state, QWidget *parent = nullptr);
+    explicit ManualForm(ConnectAccountModel *state, QWidget *parent = nullptr);
 
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *accountField() const { return m_account; }
@@ -30,7 +30,7 @@ public:
     void refresh();
 
 private:
-    std::shared_ptr<ConnectAccountModel> m_state;
+    ConnectAccountModel *m_state;
     QLineEdit *m_name;
     QLineEdit *m_account;
     QComboBox *m_jurisdiction;

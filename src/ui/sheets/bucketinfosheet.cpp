@@ -1,8 +1,5 @@
 #include "ui/sheets/bucketinfosheet.h"
 
-#include "core/accounts/accountstore.h"
-#include "core/async/runonpool.h"
-#include "core/s3/r2client.h"
 #include "ui/common/busyindicator.h"
 #include "ui/common/formatters.h"
 #include "ui/common/sheetframe.h"
@@ -10,7 +7,6 @@
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
 #include "ui/common/wrappedtext.h"
-#include "ui/model/appmodel.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -21,8 +17,6 @@
 
 namespace {
 
-constexpr int kPageSize = 1000;
-
 QLabel *plain(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -32,11 +26,12 @@ QLabel *plain(const QString &text, QWidget *parent)
 
 } // namespace
 
-BucketInfoSheet::BucketInfoSheet(AppModel *model, const Account &account, const Bucket &bucket,
-                                 QWidget *parent)
-    : QDialog(parent), m_model(model), m_account(account), m_bucket(bucket),
-      m_grid(new QGridLayout), m_locationValue(plain(QStringLiteral("\u2014"), this)),
-      m_contents(plain({}, this)), m_counting(new BusyIndicator(this)),
+BucketInfoSheet::BucketInfoSheet(AccountStore *accounts, const Account &account,
+                                 const Bucket &bucket, QWidget *parent)
+    : QDialog(parent), m_account(account), m_bucket(bucket),
+      m_info(accounts, account.id, bucket.name), m_grid(new QGridLayout),
+      m_locationValue(plain(QStringLiteral("\u2014"), this)), m_contents(plain({}, this)),
+      m_counting(new BusyIndicator(this)),
       m_countingText(plain(QStringLiteral("Counting\u2026"), this)),
       m_calculate(SheetFrame::button(QStringLiteral("Calculate"), this)),
       m_done(SheetFrame::defaultButton(QStringLiteral("Done"), this))
@@ -103,12 +98,13 @@ BucketInfoSheet::BucketInfoSheet(AppModel *model, const Account &account, const 
     footer->addWidget(m_done);
     column->addLayout(footer);
 
-    connect(m_calculate, &QPushButton::clicked, this, &BucketInfoSheet::calculate);
+    connect(m_calculate, &QPushButton::clicked, &m_info, &BucketInfo::calculate);
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-    showContents();
+    connect(&m_info, &BucketInfo::changed, this, &BucketInfoSheet::showInfo);
+    showInfo();
 }
 
-// The guard stops the sheet's requests, which end without a word.
+// The information's guard stops its requests, which end without a word.
 BucketInfoSheet::~BucketInfoSheet() = default;
 
 QString BucketInfoSheet::value(const QString &label) const
@@ -133,7 +129,7 @@ QString BucketInfoSheet::value(const QString &label) const
 
 void BucketInfoSheet::done(int result)
 {
-    m_lifetime.stop();
+    m_info.stop();
     QDialog::done(result);
 }
 
@@ -143,94 +139,20 @@ void BucketInfoSheet::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    fetchLocation(this, m_lifetime.token());
+    m_info.fetchLocation();
 }
 
-void BucketInfoSheet::showContents()
+void BucketInfoSheet::showInfo()
 {
-    m_contents->setVisible(m_stats.has_value());
-    if (m_stats) {
-        m_contents->setText(Formatters::integer(m_stats->count) + QStringLiteral(" objects, ") +
-                            Formatters::byteCount(m_stats->bytes));
+    m_locationValue->setText(m_info.location().value_or(QStringLiteral("\u2014")));
+    const std::optional<BucketInfo::Contents> &contents = m_info.contents();
+    m_contents->setVisible(contents.has_value());
+    if (contents) {
+        m_contents->setText(Formatters::integer(contents->objects) + QStringLiteral(" objects, ") +
+                            Formatters::byteCount(contents->bytes));
     }
-    m_counting->setVisible(!m_stats && m_isCalculating);
-    m_countingText->setVisible(!m_stats && m_isCalculating);
-    m_calculate->setVisible(!m_stats && !m_isCalculating);
-}
-
-QCoro::Task<> BucketInfoSheet::fetchLocation(BucketInfoSheet *sheet, std::stop_token stop)
-{
-    // `sheet` is touched only while `stop` has not been requested: the sheet requests it before
-    // it closes or goes away.
-    std::shared_ptr<R2Client> client;
-    try {
-        client = sheet->m_model->accounts()->client(sheet->m_account);
-    } catch (const std::exception &) {
-        co_return;
-    }
-    auto request = runOnPool(
-        [client, name = sheet->m_bucket.name, stop] { return client->bucketLocation(name, stop); });
-    std::optional<QString> location;
-    try {
-        location = co_await request;
-    } catch (const std::exception &) {
-        location.reset();
-    }
-    if (stop.stop_requested())
-        co_return;
-    if (location && location->isEmpty())
-        location = QStringLiteral("auto");
-    sheet->m_location = location;
-    sheet->m_locationValue->setText(location.value_or(QStringLiteral("\u2014")));
-}
-
-void BucketInfoSheet::calculate()
-{
-    try {
-        m_model->accounts()->client(m_account);
-    } catch (const std::exception &) {
-        return;
-    }
-    m_isCalculating = true;
-    showContents();
-    count(this, m_lifetime.token());
-}
-
-QCoro::Task<> BucketInfoSheet::count(BucketInfoSheet *sheet, std::stop_token stop)
-{
-    std::shared_ptr<R2Client> client;
-    try {
-        client = sheet->m_model->accounts()->client(sheet->m_account);
-    } catch (const std::exception &) {
-        co_return;
-    }
-    const QString bucket = sheet->m_bucket.name;
-    Stats stats;
-    std::optional<QString> token;
-    bool complete = false;
-    try {
-        while (!stop.stop_requested()) {
-            auto page = runOnPool([client, bucket, token, stop] {
-                return client->listObjects(bucket, QString(), std::nullopt, token, kPageSize, stop);
-            });
-            const ObjectPage listed = co_await page;
-            if (stop.stop_requested())
-                break;
-            stats.count += listed.objects.size();
-            for (const S3Object &object : listed.objects)
-                stats.bytes += object.size;
-            token = nextPageToken(listed);
-            if (!token) {
-                complete = true;
-                break;
-            }
-        }
-    } catch (const std::exception &) {
-        complete = false;
-    }
-    if (stop.stop_requested())
-        co_return;
-    sheet->m_stats = complete ? std::optional<Stats>(stats) : std::nullopt;
-    sheet->m_isCalculating = false;
-    sheet->showContents();
+    const bool counting = !contents && m_info.isCalculating();
+    m_counting->setVisible(counting);
+    m_countingText->setVisible(counting);
+    m_calculate->setVisible(!contents && !m_info.isCalculating());
 }

@@ -1,33 +1,27 @@
 #pragma once
 
-#include "core/async/taskguard.h"
-
 #include "core/accounts/account.h"
 #include "core/s3/bucket.h"
+#include "ui/model/bucketinfo.h"
 
 #include <QDialog>
 
-#include <qcoro/qcorotask.h>
-
-#include <optional>
-#include <stop_token>
-
-class AppModel;
+class AccountStore;
 class BusyIndicator;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 
 // Shows a bucket's endpoint, creation date and location (asked for as the sheet opens), and on
-// "Calculate" counts its objects and their total size page by page. Both requests end with the
-// sheet: closing it stops them and nothing they return is shown. Failures are silent. GUI thread.
+// "Calculate" its objects' count and total size: a view of a BucketInfo, whose requests end
+// with the sheet. GUI thread.
 class BucketInfoSheet : public QDialog
 {
     Q_OBJECT
 public:
     static constexpr int kWidth = 420;
 
-    BucketInfoSheet(AppModel *model, const Account &account, const Bucket &bucket,
+    BucketInfoSheet(AccountStore *accounts, const Account &account, const Bucket &bucket,
                     QWidget *parent = nullptr);
     ~BucketInfoSheet() override;
 
@@ -47,26 +41,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
-private:
-    void calculate();
-    void showContents();
-    static QCoro::Task<> fetchLocation(BucketInfoSheet *sheet, std::stop_token stop);
-    static QCoro::Task<> count(BucketInfoSheet *sheet, std::stop_token stop);
+    const BucketInfo &info() const { return m_info; }
 
-    AppModel *m_model;
+private:
+    void showInfo();
+
     Account m_account;
     Bucket m_bucket;
-    std::optional<QString> m_location;
-    struct Stats
-    {
-        qint64 count = 0;
-        qint64 bytes = 0;
-    };
-    std::optional<Stats> m_stats;
-    bool m_isCalculating = false;
+    BucketInfo m_info;
     bool m_started = false;
-    // Requested when the sheet closes: the location request and the count end with it.
-    TaskGuard m_lifetime;
 
     QGridLayout *m_grid;
     QLabel *m_locationValue;

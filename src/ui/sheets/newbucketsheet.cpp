@@ -1,9 +1,5 @@
 #include "ui/sheets/newbucketsheet.h"
 
-#include "core/accounts/accountstore.h"
-#include "core/async/runonpool.h"
-#include "core/error.h"
-#include "core/s3/r2client.h"
 #include "ui/common/busyindicator.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
@@ -15,21 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-
-namespace {
-
-QString describe(const std::exception &error)
-{
-    if (const auto *known = dynamic_cast<const CairnboxError *>(&error))
-        return known->text();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
 
 NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget *parent)
     : QDialog(parent), m_model(model), m_account(account), m_title(new QLabel(this)),
@@ -55,6 +39,9 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
     auto *form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Set here: a layout inside the sheet's column would take the column's zero spacing.
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(8);
     form->addRow(QStringLiteral("Bucket Name"), m_name);
     form->addRow(QStringLiteral("Location Hint"), m_location);
     column->addLayout(form);
@@ -80,6 +67,7 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 16, 0, 0);
+    buttons->setSpacing(8);
     buttons->addWidget(m_busy);
     buttons->addStretch();
     buttons->addWidget(m_cancel);
@@ -90,6 +78,7 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
     connect(m_name, &QLineEdit::textChanged, this, &NewBucketSheet::updateButton);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewBucketSheet::create);
+    connect(m_model, &AppModel::bucketCreationChanged, this, &NewBucketSheet::showCreation);
     updateButton();
 }
 
@@ -126,61 +115,24 @@ void NewBucketSheet::updateButton()
     m_create->setEnabled(isValidName(m_name->text()) && !m_isCreating);
 }
 
-void NewBucketSheet::setCreating(bool creating)
+void NewBucketSheet::showCreation()
 {
-    m_isCreating = creating;
-    m_busy->setVisible(creating);
+    const std::optional<AppModel::BucketCreation> &creation = m_model->bucketCreation();
+    if (!m_asked || !creation || creation->accountID != m_account.id || creation->name != *m_asked)
+        return;
+    m_isCreating = creation->isCreating;
+    m_busy->setVisible(m_isCreating);
+    m_error->setText(creation->error.value_or(QString()));
+    m_error->setVisible(creation->error.has_value());
     updateButton();
-}
-
-void NewBucketSheet::showError(const std::optional<QString> &message)
-{
-    m_error->setText(message.value_or(QString()));
-    m_error->setVisible(message.has_value());
+    if (!creation->isCreating && !creation->error)
+        accept();
 }
 
 void NewBucketSheet::create()
 {
-    setCreating(true);
-    showError(std::nullopt);
     const QString raw = m_location->currentData().toString();
-    run(this, m_model, m_account, m_name->text(),
-        raw.isEmpty() ? std::nullopt : std::optional<QString>(raw));
-}
-
-QCoro::Task<> NewBucketSheet::run(QPointer<NewBucketSheet> sheet, QPointer<AppModel> model,
-                                  Account account, QString name, std::optional<QString> hint)
-{
-    // The request runs to its end even when the sheet has closed; only its writes into the
-    // sheet are dropped then.
-    const auto fail = [&sheet](const std::exception &error) {
-        if (!sheet)
-            return;
-        sheet->showError(describe(error));
-        sheet->setCreating(false);
-    };
-    if (!model)
-        co_return;
-    std::shared_ptr<R2Client> client;
-    try {
-        client = model->accounts()->client(account);
-    } catch (const std::exception &error) {
-        fail(error);
-        co_return;
-    }
-    auto request = runOnPool([client, name, hint] { client->createBucket(name, hint); });
-    try {
-        co_await request;
-    } catch (const std::exception &error) {
-        fail(error);
-        co_return;
-    }
-    if (model) {
-        model->loadBuckets(account, true);
-        model->setSelection(BucketSelection{account.id, name});
-    }
-    if (sheet) {
-        sheet->setCreating(false);
-        sheet->accept();
-    }
+    m_asked = m_name->text();
+    m_model->createBucket(m_account.id, m_name->text(),
+                          raw.isEmpty() ? std::nullopt : std::optional<QString>(raw));
 }

@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <qcoro/qcorotask.h>
-
 #include <optional>
 
 class AppModel;
@@ -15,9 +13,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Creates a bucket in `account`: its name (checked against the bucket name rule before anything
-// is sent) and a location hint. On success the account's list is reloaded, the new bucket
-// selected and the sheet closed; a failure shows in red inside the sheet. The request runs on
+// Asks AppModel to create a bucket in `account`: its name (checked against the bucket name rule
+// before anything is sent) and a location hint. On success (the account's list reloaded, the new
+// bucket selected) the sheet closes; a failure shows in red inside the sheet. The request runs on
 // when the sheet is cancelled, and still selects its bucket. GUI thread.
 class NewBucketSheet : public QDialog
 {
@@ -43,14 +41,13 @@ public:
 
 private:
     void create();
-    void setCreating(bool creating);
-    void showError(const std::optional<QString> &message);
+    void showCreation();
     void updateButton();
-    static QCoro::Task<> run(QPointer<NewBucketSheet> sheet, QPointer<AppModel> model,
-                             Account account, QString name, std::optional<QString> hint);
 
     AppModel *m_model;
     Account m_account;
+    // The name this sheet asked for: only that creation's end is this sheet's.
+    std::optional<QString> m_asked;
     bool m_isCreating = false;
     QLabel *m_title;
     QLineEdit *m_name;

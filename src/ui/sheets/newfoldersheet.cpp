@@ -2,7 +2,6 @@
 
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
-#include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/model/nametrim.h"
 
@@ -13,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-NewFolderSheet::NewFolderSheet(AppModel *model, const QString &name, QWidget *parent)
-    : QDialog(parent), m_model(model), m_name(new QLineEdit(name, this)),
+NewFolderSheet::NewFolderSheet(BrowserModel *browser, const QString &name, QWidget *parent)
+    : QDialog(parent), m_browser(browser), m_name(new QLineEdit(name, this)),
       m_cancel(SheetFrame::button(QStringLiteral("Cancel"), this)),
       m_create(SheetFrame::defaultButton(QStringLiteral("Create"), this))
 {
@@ -44,6 +43,13 @@ NewFolderSheet::NewFolderSheet(AppModel *model, const QString &name, QWidget *pa
     updateButton();
 }
 
+void NewFolderSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Typing replaces the suggested name.
+    m_name->selectAll();
+}
+
 QString NewFolderSheet::name() const
 {
     return m_name->text();
@@ -51,6 +57,6 @@ QString NewFolderSheet::name() const
 
 void NewFolderSheet::create()
 {
-    m_model->browser()->createFolder(trimSpacesAndTabs(m_name->text()));
+    m_browser->createFolder(trimSpacesAndTabs(m_name->text()));
     accept();
 }

@@ -1,18 +1,12 @@
 #include "ui/sheets/objectinfosheet.h"
 
-#include "core/accounts/accountstore.h"
-#include "core/async/runonpool.h"
-#include "core/async/sleeper.h"
-#include "core/s3/r2client.h"
 #include "ui/common/formatters.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/symbolicon.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
 #include "ui/common/wrappedtext.h"
-#include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
-#include "ui/model/clipboard.h"
 #include "ui/model/filetypes.h"
 
 #include <QComboBox>
@@ -20,22 +14,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The "Copied!" resets outlive their sheet; only the application's finish at quit ends them early.
-TaskGuard &copiedResets()
-{
-    static TaskGuard guard;
-    return guard;
-}
-
 constexpr int kIconSize = 32;
 constexpr int kPickerMaxWidth = 220;
-constexpr std::chrono::milliseconds kCopiedFor{2000};
 
 QIcon itemIcon(const BrowserItem &item)
 {
@@ -70,9 +55,11 @@ const QList<std::pair<QString, int>> &ObjectInfoSheet::expiryOptions()
     return options;
 }
 
-ObjectInfoSheet::ObjectInfoSheet(AppModel *model, ShellServices services, const BrowserItem &item,
-                                 QWidget *parent)
-    : QDialog(parent), m_model(model), m_services(std::move(services)), m_item(item),
+ObjectInfoSheet::ObjectInfoSheet(BrowserModel *browser, ShellServices services,
+                                 const BrowserItem &item, QWidget *parent)
+    : QDialog(parent), m_info(browser->accounts(), std::move(services),
+                              browser->account() ? browser->account()->id : QUuid(),
+                              browser->bucket().value_or(QString()), item),
       m_grid(new QGridLayout), m_done(SheetFrame::defaultButton(QStringLiteral("Done"), this))
 {
     setWindowTitle(QStringLiteral("Object Information"));
@@ -128,12 +115,15 @@ ObjectInfoSheet::ObjectInfoSheet(AppModel *model, ShellServices services, const 
         m_expiry->setMaximumWidth(kPickerMaxWidth);
         m_copy = SheetFrame::button(QStringLiteral("Copy Link"), this);
         auto *row = new QHBoxLayout;
+        // Set here: a layout inside the sheet's column would take the column's zero spacing.
+        row->setSpacing(8);
         row->addWidget(plain(QStringLiteral("Expires in"), this));
         row->addWidget(m_expiry, 1);
         row->addWidget(m_copy);
         row->addStretch();
         column->addLayout(row);
-        connect(m_copy, &QPushButton::clicked, this, &ObjectInfoSheet::copyLink);
+        connect(m_copy, &QPushButton::clicked, this,
+                [this] { m_info.copyLink(m_expiry->currentData().toInt()); });
     }
 
     auto *footer = new QHBoxLayout;
@@ -142,9 +132,10 @@ ObjectInfoSheet::ObjectInfoSheet(AppModel *model, ShellServices services, const 
     footer->addWidget(m_done);
     column->addLayout(footer);
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&m_info, &ObjectInfo::changed, this, &ObjectInfoSheet::showInfo);
 }
 
-// The guard stops the sheet's requests, which end without a word.
+// The information's guard stops its requests, which end without a word.
 ObjectInfoSheet::~ObjectInfoSheet() = default;
 
 void ObjectInfoSheet::addRow(const QString &label, const QString &value, bool monospaced)
@@ -176,73 +167,26 @@ QString ObjectInfoSheet::value(const QString &label) const
 
 void ObjectInfoSheet::done(int result)
 {
-    m_lifetime.stop();
+    m_info.stop();
     QDialog::done(result);
 }
 
 void ObjectInfoSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_started || m_item.isFolder)
+    if (m_started)
         return;
     m_started = true;
-    fetchHead(this, m_lifetime.token());
+    m_info.fetchHead();
 }
 
-QCoro::Task<> ObjectInfoSheet::fetchHead(ObjectInfoSheet *sheet, std::stop_token stop)
+void ObjectInfoSheet::showInfo()
 {
-    // `sheet` is touched only while `stop` has not been requested: the sheet requests it before
-    // it closes or goes away.
-    const BrowserModel *browser = sheet->m_model->browser();
-    if (!browser->account() || !browser->bucket())
-        co_return;
-    std::shared_ptr<R2Client> client;
-    try {
-        client = sheet->m_model->accounts()->client(*browser->account());
-    } catch (const std::exception &) {
-        co_return;
+    if (m_info.contentType() && !m_showsContentType) {
+        m_showsContentType = true;
+        addRow(QStringLiteral("Content Type"), *m_info.contentType(), true);
     }
-    auto request = runOnPool([client, bucket = *browser->bucket(), key = sheet->m_item.key, stop] {
-        return client->headObject(bucket, key, stop);
-    });
-    std::optional<ObjectHead> head;
-    try {
-        head = co_await request;
-    } catch (const std::exception &) {
-        head.reset();
-    }
-    if (stop.stop_requested() || !head || !head->contentType)
-        co_return;
-    sheet->addRow(QStringLiteral("Content Type"), *head->contentType, true);
-}
-
-void ObjectInfoSheet::copyLink()
-{
-    const std::optional<QUrl> link =
-        m_model->browser()->presignedUrl(m_item, m_expiry->currentData().toInt());
-    if (!link || !m_services.clipboard)
-        return;
-    m_services.clipboard->setText(link->toString(QUrl::FullyEncoded));
-    setCopied(true);
-    resetCopied(this, m_services.sleeper, copiedResets().token());
-}
-
-void ObjectInfoSheet::setCopied(bool copied)
-{
-    m_copy->setText(copied ? QStringLiteral("Copied!") : QStringLiteral("Copy Link"));
-}
-
-QCoro::Task<> ObjectInfoSheet::resetCopied(QPointer<ObjectInfoSheet> sheet,
-                                           std::shared_ptr<Sleeper> sleeper, std::stop_token stop)
-{
-    // Runs its two seconds even when the sheet has closed; each copy has its own, so the label
-    // returns two seconds after the first of quick copies.
-    if (sleeper) {
-        try {
-            co_await sleeper->sleep(kCopiedFor, stop);
-        } catch (const std::exception &) {
-        }
-    }
-    if (sheet)
-        sheet->setCopied(false);
+    if (m_copy)
+        m_copy->setText(m_info.isCopied() ? QStringLiteral("Copied!")
+                                          : QStringLiteral("Copy Link"));
 }

@@ -3,7 +3,6 @@
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
-#include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/model/nametrim.h"
 
@@ -14,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RenameSheet::RenameSheet(AppModel *model, const BrowserItem &item, const QString &name,
+RenameSheet::RenameSheet(BrowserModel *browser, const BrowserItem &item, const QString &name,
                          QWidget *parent)
-    : QDialog(parent), m_model(model), m_item(item), m_title(new QLabel(this)),
+    : QDialog(parent), m_browser(browser), m_item(item), m_title(new QLabel(this)),
       m_name(new QLineEdit(name, this)),
       m_note(new QLabel(QStringLiteral("Renaming a folder copies every object inside it to the "
                                        "new name. This can take a while for large folders."),
@@ -64,10 +63,13 @@ void RenameSheet::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_shown)
         return;
-    // The field opens with the current name.
+    // The field opens with the current name, its stem selected as file managers do: typing
+    // replaces the name and keeps the extension.
     m_shown = true;
-    m_name->setText(m_item.name());
-    m_name->selectAll();
+    const QString name = m_item.name();
+    m_name->setText(name);
+    const QString extension = m_item.isFolder ? QString() : m_item.fileExtension();
+    m_name->setSelection(0, extension.isEmpty() ? name.size() : name.size() - extension.size() - 1);
 }
 
 void RenameSheet::updateButton()
@@ -79,6 +81,6 @@ void RenameSheet::updateButton()
 
 void RenameSheet::rename()
 {
-    m_model->browser()->rename(m_item, trimSpacesAndTabs(m_name->text()));
+    m_browser->rename(m_item, trimSpacesAndTabs(m_name->text()));
     accept();
 }

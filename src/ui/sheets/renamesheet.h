@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class AppModel;
+class BrowserModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +17,7 @@ class RenameSheet : public QDialog
 public:
     static constexpr int kWidth = 360;
 
-    RenameSheet(AppModel *model, const BrowserItem &item, const QString &name,
+    RenameSheet(BrowserModel *browser, const BrowserItem &item, const QString &name,
                 QWidget *parent = nullptr);
 
     const BrowserItem &item() const { return m_item; }
@@ -35,7 +35,7 @@ private:
     void updateButton();
     void rename();
 
-    AppModel *m_model;
+    BrowserModel *m_browser;
     BrowserItem m_item;
     bool m_shown = false;
     QLabel *m_title;

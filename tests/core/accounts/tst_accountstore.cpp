@@ -8,9 +8,39 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+// The store's client, waited for as a task would; rethrows its failure.
+std::shared_ptr<R2Client> clientOf(AccountStore &store, const QUuid &accountID)
+{
+    std::shared_ptr<R2Client> client;
+    std::exception_ptr failure;
+    // QCoro's waitFor never returns from a task that throws: the failure is caught inside.
+    const auto waiting = [&]() -> QCoro::Task<> {
+        try {
+            auto made = store.client(accountID);
+            client = co_await made;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    auto task = waiting();
+    QCoro::waitFor(task);
+    if (failure)
+        std::rethrow_exception(failure);
+    return client;
+}
+
+} // namespace
 
 // File in a temporary folder, secrets in the real Secret Service that tests/run starts.
 class TstAccountStore : public QObject
@@ -35,6 +65,9 @@ private Q_SLOTS:
     void removeKeepsASecretThatAnotherAccountUses();
     void aBadFileGivesAnEmptyListAndIsKeptAside();
     void aClientFromTheStoreListsBuckets();
+    void aClientIsMadeFromTheCurrentRecord();
+    void aNewSecretReachesEveryAccountSharingTheKeyID();
+    void secretsAreReadOffTheGuiThreadOnceForEachKeyID();
     void theSecretReachesNoFileLogOrErrorText();
 
 private:
@@ -145,8 +178,8 @@ void TstAccountStore::accountsSharingAKeyIDShareOneSecret()
     store.add(standard, QStringLiteral("first"));
     store.add(eu, QStringLiteral("last"));
     QCOMPARE(KeychainStore::loadSecret(standard.accessKeyID), QStringLiteral("last"));
-    QCOMPARE(store.client(standard)->host(), standard.host());
-    QCOMPARE(store.client(eu)->host(), eu.host());
+    QCOMPARE(clientOf(store, standard.id)->host(), standard.host());
+    QCOMPARE(clientOf(store, eu.id)->host(), eu.host());
 }
 
 void TstAccountStore::updateWithoutASecretKeepsTheStoredOne_data()
@@ -164,21 +197,21 @@ void TstAccountStore::updateWithoutASecretKeepsTheStoredOne()
     const Account account = makeAccount();
     store.add(first, QStringLiteral("s0"));
     store.add(account, QStringLiteral("kept"));
-    const std::shared_ptr<R2Client> before = store.client(account);
-    QCOMPARE(store.client(account), before);
+    const std::shared_ptr<R2Client> before = clientOf(store, account.id);
+    QCOMPARE(clientOf(store, account.id), before);
 
     Account edited = account;
     edited.name = QStringLiteral("Renamed");
     edited.jurisdiction = R2Jurisdiction::Fedramp;
     // Until the update, the cached client serves even the edited copy.
-    QCOMPARE(store.client(edited), before);
+    QCOMPARE(clientOf(store, edited.id), before);
     QSignalSpy changed(&store, &AccountStore::accountsChanged);
     store.update(edited, secret);
 
     QCOMPARE(changed.size(), 1);
     QCOMPARE(store.accounts(), QList<Account>({first, edited}));
     QCOMPARE(KeychainStore::loadSecret(account.accessKeyID), QStringLiteral("kept"));
-    const std::shared_ptr<R2Client> after = store.client(edited);
+    const std::shared_ptr<R2Client> after = clientOf(store, edited.id);
     QVERIFY(after != before);
     QCOMPARE(after->host(), edited.host());
     QCOMPARE(AccountStore(m_path, SecretStore::keychain()).accounts(),
@@ -220,7 +253,7 @@ void TstAccountStore::updateThatChangesTheKeyIDCarriesTheSecretOver()
     QCOMPARE(KeychainStore::loadSecret(edited.accessKeyID), QStringLiteral("carried"));
     QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
                              KeychainStore::loadSecret(account.accessKeyID));
-    QCOMPARE(store.client(edited)->host(), edited.host());
+    QCOMPARE(clientOf(store, edited.id)->host(), edited.host());
 
     // A typed secret for a new key ID is saved under it, and the old item goes.
     Account again = edited;
@@ -258,7 +291,7 @@ void TstAccountStore::aFailedUpdateLeavesTheAccountWorking()
     QCOMPARE(store.accounts(), QList<Account>{account});
     QCOMPARE(fileBytes(), before);
     QCOMPARE(KeychainStore::loadSecret(account.accessKeyID), QStringLiteral("original"));
-    QCOMPARE(store.client(account)->host(), account.host());
+    QCOMPARE(clientOf(store, account.id)->host(), account.host());
 }
 
 void TstAccountStore::anUpdatedKeyIDStillUsedByAnotherAccountKeepsItsSecret()
@@ -290,18 +323,19 @@ void TstAccountStore::removeDropsTheClientAndAnUnsharedSecret()
     AccountStore store(m_path, SecretStore::keychain());
     const Account account = makeAccount();
     store.add(account, QStringLiteral("s"));
-    QVERIFY(store.client(account));
+    QVERIFY(clientOf(store, account.id));
     QSignalSpy changed(&store, &AccountStore::accountsChanged);
     store.remove(account);
     QCOMPARE(changed.size(), 1);
     QVERIFY(store.accounts().isEmpty());
     try {
-        store.client(account);
+        clientOf(store, account.id);
         QFAIL("no error");
-    } catch (const KeychainStore::KeychainError &error) {
-        QCOMPARE(error.text(), QStringLiteral("Keychain error: The specified item could not be "
-                                              "found in the keychain."));
+    } catch (const CairnboxError &error) {
+        QCOMPARE(error.text(), QStringLiteral("The account is no longer connected."));
     }
+    QVERIFY_THROWS_EXCEPTION(KeychainStore::KeychainError,
+                             KeychainStore::loadSecret(account.accessKeyID));
     QCOMPARE(AccountStore(m_path, SecretStore::keychain()).accounts(), QList<Account>());
 
     // Removing what is not there still rewrites the file.
@@ -358,9 +392,87 @@ void TstAccountStore::aClientFromTheStoreListsBuckets()
     AccountStore store(m_path, SecretStore::keychain());
     const Account account = makeAccount();
     store.add(account, QStringLiteral("any-secret"));
-    const QList<Bucket> buckets = store.client(account)->listBuckets();
+    const QList<Bucket> buckets = clientOf(store, account.id)->listBuckets();
     QVERIFY(std::any_of(buckets.cbegin(), buckets.cend(),
                         [&](const Bucket &b) { return b.name == bucket; }));
+}
+
+void TstAccountStore::aClientIsMadeFromTheCurrentRecord()
+{
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account opened = makeAccount();
+    store.add(opened, QStringLiteral("s"));
+    Account edited = opened;
+    edited.accountID = QStringLiteral("def");
+    store.update(edited);
+
+    // A caller holding the copy it opened with still gets the edited endpoint, and so does
+    // everyone after it: the cache never holds a client of an old record.
+    QCOMPARE(clientOf(store, opened.id)->host(), edited.host());
+    QCOMPARE(store.readyClient(opened.id)->host(), edited.host());
+}
+
+void TstAccountStore::aNewSecretReachesEveryAccountSharingTheKeyID()
+{
+    // The signature-checking server tells the right secret from a wrong one.
+    const TestServices::AuthMoto auth = TestServices::authMoto();
+    qputenv("CAIRNBOX_S3_ENDPOINT", auth.url.toEncoded());
+    const auto restore =
+        qScopeGuard([] { qputenv("CAIRNBOX_S3_ENDPOINT", TestServices::moto().toEncoded()); });
+    AccountStore store(m_path, SecretStore::keychain());
+    const Account a(QStringLiteral("A"), QStringLiteral("abc"), auth.accessKeyID,
+                    R2Jurisdiction::Standard);
+    const Account b(QStringLiteral("B"), QStringLiteral("abd"), auth.accessKeyID,
+                    R2Jurisdiction::Standard);
+    store.add(a, QStringLiteral("wrong"));
+    store.add(b, QStringLiteral("wrong"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, clientOf(store, b.id)->listBuckets());
+
+    // A and B share one keyring item: the secret typed for A is B's too.
+    store.update(a, auth.secretAccessKey);
+    clientOf(store, b.id)->listBuckets();
+    clientOf(store, a.id)->listBuckets();
+    QCOMPARE(KeychainStore::loadSecret(auth.accessKeyID), auth.secretAccessKey);
+}
+
+void TstAccountStore::secretsAreReadOffTheGuiThreadOnceForEachKeyID()
+{
+    std::atomic<int> reads = 0;
+    std::atomic<bool> onGuiThread = false;
+    QThread *const gui = QThread::currentThread();
+    SecretStore secrets = SecretStore::keychain();
+    secrets.load = [&](const QString &keyID) {
+        ++reads;
+        if (QThread::currentThread() == gui)
+            onGuiThread = true;
+        return KeychainStore::loadSecret(keyID);
+    };
+    QList<Account> accounts;
+    {
+        AccountStore writer(m_path, SecretStore::keychain());
+        const Account first = makeAccount(QStringLiteral("First"));
+        for (int i = 0; i < 5; ++i) {
+            Account sharing = makeAccount(QStringLiteral("Sharing %1").arg(i));
+            sharing.accessKeyID = first.accessKeyID;
+            writer.add(sharing, QStringLiteral("shared"));
+            accounts << sharing;
+        }
+        const Account own = makeAccount(QStringLiteral("Own"));
+        writer.add(own, QStringLiteral("own"));
+        accounts << own;
+    }
+
+    // A fresh start knows no secret: each key ID is read once, none on this thread.
+    AccountStore store(m_path, secrets);
+    std::vector<QCoro::Task<std::shared_ptr<R2Client>>> asked;
+    for (const Account &account : std::as_const(accounts)) {
+        QVERIFY(!store.readyClient(account.id));
+        asked.push_back(store.client(account.id));
+    }
+    for (QCoro::Task<std::shared_ptr<R2Client>> &task : asked)
+        QVERIFY(QCoro::waitFor(task));
+    QCOMPARE(reads.load(), 2);
+    QVERIFY(!onGuiThread);
 }
 
 void TstAccountStore::theSecretReachesNoFileLogOrErrorText()
@@ -374,14 +486,14 @@ void TstAccountStore::theSecretReachesNoFileLogOrErrorText()
         AccountStore store(m_path, SecretStore::keychain());
         const Account account = makeAccount();
         store.add(account, secret);
-        store.client(account)->listBuckets();
+        clientOf(store, account.id)->listBuckets();
         Account edited = account;
         edited.accessKeyID = makeAccount().accessKeyID;
         store.update(edited);
-        store.client(edited)->listBuckets();
+        clientOf(store, edited.id)->listBuckets();
         store.remove(edited);
         try {
-            store.client(edited);
+            clientOf(store, edited.id);
         } catch (const CairnboxError &error) {
             errorTexts << error.text();
         }

@@ -252,6 +252,8 @@ void TstAppModel::bucketListFailuresShowTheirText()
     server.enqueue(bucketsReply({QStringLiteral("kept")}));
     server.enqueue(deniedReply());
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    const Account orphan = TestAccounts::connect(QStringLiteral("Orphan"));
+    KeychainStore::deleteSecret(orphan.accessKeyID);
     const std::unique_ptr<AppModel> model = makeModel();
     model->loadBuckets(account, false);
     QTRY_VERIFY(model->loadingBuckets().isEmpty());
@@ -273,10 +275,8 @@ void TstAppModel::bucketListFailuresShowTheirText()
              (QStringList{QStringLiteral("kept"), QStringLiteral("new")}));
 
     // No secret, no client: the keyring's text, and nothing was sent.
-    const Account orphan = TestAccounts::connect(QStringLiteral("Orphan"));
-    KeychainStore::deleteSecret(orphan.accessKeyID);
     model->loadBuckets(orphan, false);
-    QVERIFY(!model->loadingBuckets().contains(orphan.id));
+    QTRY_VERIFY(!model->loadingBuckets().contains(orphan.id));
     QVERIFY(model->bucketErrors().value(orphan.id).startsWith(QStringLiteral("Keychain error: ")));
     QCOMPARE(server.requests().size(), 3);
 }

@@ -295,9 +295,11 @@ void TstBrowserModel::missingSecretBecomesTheErrorMessage()
 {
     m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto);
     KeychainStore::deleteSecret(m_rig->account().accessKeyID);
+    // A store started after the secret went has nothing to sign with.
+    m_rig->restartStore();
 
     m_rig->browser()->open(m_rig->account(), QStringLiteral("bucket"));
-    QVERIFY(!m_rig->browser()->isLoading());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
     QVERIFY(m_rig->browser()->listingError().has_value());
     QVERIFY2(m_rig->browser()->listingError()->startsWith(QStringLiteral("Keychain error: ")),
              qPrintable(*m_rig->browser()->listingError()));

@@ -282,9 +282,10 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
     const auto client = m_moto->client();
     QCOMPARE(client->headObject(bucket, u"docs/report.pdf"_s).contentType, u"application/pdf"_s);
 
-    // Without the secret nothing is queued.
+    // Without the secret nothing is queued: a store started after it went finds none.
     m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
     KeychainStore::deleteSecret(m_rig->account().accessKeyID);
+    m_rig->restartStore();
     m_rig->open(bucket);
     m_rig->browser()->upload({local.filePath(u"report.pdf"_s)});
     QCOMPARE(m_rig->browser()->errorMessage(),

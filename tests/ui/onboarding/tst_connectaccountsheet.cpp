@@ -11,8 +11,8 @@
 #include "ui/common/linkbutton.h"
 #include "ui/common/statusline.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/connectaccountmodel.h"
 #include "ui/onboarding/cloudflareform.h"
-#include "ui/onboarding/connectaccountmodel.h"
 #include "ui/onboarding/connectaccountsheet.h"
 #include "ui/onboarding/manualform.h"
 #include "ui/onboarding/steprow.h"
@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void tokenHints();
     void accountField_data();
     void accountField();
+    void anEndpointTypedEndsAsPasted_data();
+    void anEndpointTypedEndsAsPasted();
     void cloudflarePathStoresTheDerivedKeys_data();
     void cloudflarePathStoresTheDerivedKeys();
     void cloudflareFailures_data();
@@ -376,6 +379,9 @@ void TstConnectAccountSheet::accountField()
     QFETCH(bool, warning);
     QFETCH(bool, canConnect);
     ConnectAccountSheet *sheet = openSheet();
+    // Focus moves, and editing finishes, only in the active window.
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
     CloudflareForm *form = sheet->cloudflareForm();
     typeInto(form->tokenField(), kTokenValue);
     if (startJurisdiction != QStringLiteral("Default")) {
@@ -387,10 +393,15 @@ void TstConnectAccountSheet::accountField()
         QTest::mouseClick(form->optionsToggle(), Qt::LeftButton);
         QVERIFY(!form->options()->isVisible());
     }
-    if (pasted)
+    if (pasted) {
         pasteInto(form->accountField(), typed);
-    else
+    } else {
         typeInto(form->accountField(), typed);
+        // A typed value is normalised once editing finishes: the focus moves on.
+        QVERIFY(form->accountField()->hasFocus());
+        QTest::keyClick(form->accountField(), Qt::Key_Tab);
+        QVERIFY(!form->accountField()->hasFocus());
+    }
     QCOMPARE(form->accountField()->text(), field);
     QCOMPARE(form->jurisdictionPicker()->currentText(), jurisdiction);
     QCOMPARE(form->options()->isVisible(), optionsOpen);
@@ -405,6 +416,65 @@ void TstConnectAccountSheet::accountField()
     }
     if (optionsOpen)
         QCOMPARE(form->nameField()->placeholderText(), QStringLiteral("Cloudflare R2 (EU)"));
+}
+
+void TstConnectAccountSheet::anEndpointTypedEndsAsPasted_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<bool>("pasted");
+    // How a typed value's editing ends: Tab moves the focus, or the sheet's button is pressed.
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("sign-in, pasted") << false << true << false;
+    QTest::newRow("sign-in, typed, focus leaves") << false << false << false;
+    QTest::newRow("S3 keys, pasted") << true << true << true;
+    QTest::newRow("S3 keys, typed, focus leaves") << true << false << false;
+    QTest::newRow("S3 keys, typed, Add Account") << true << false << true;
+}
+
+void TstConnectAccountSheet::anEndpointTypedEndsAsPasted()
+{
+    QFETCH(bool, manual);
+    QFETCH(bool, pasted);
+    QFETCH(bool, byButton);
+    const QString endpoint = QStringLiteral("https://") + kAccountA +
+                             QStringLiteral(".eu.r2.cloudflarestorage.com/bucket");
+    const QString keyID = TestServices::uniqueName(QStringLiteral("AKID"));
+    const auto forget = qScopeGuard([&] { KeychainStore::deleteSecret(keyID); });
+    ConnectAccountSheet *sheet = openSheet();
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    QLineEdit *field = sheet->cloudflareForm()->accountField();
+    if (manual) {
+        QTest::mouseClick(sheet->manualMethod(), Qt::LeftButton);
+        ManualForm *form = sheet->manualForm();
+        typeInto(form->nameField(), QStringLiteral("Typed"));
+        typeInto(form->accessKeyField(), keyID);
+        typeInto(form->secretField(), QStringLiteral("secret"));
+        field = form->accountField();
+    }
+    if (pasted) {
+        pasteInto(field, endpoint);
+    } else {
+        // Every keystroke on its own, as a user types.
+        typeInto(field, endpoint);
+        if (!byButton) {
+            QVERIFY(field->hasFocus());
+            QTest::keyClick(field, Qt::Key_Tab);
+            QVERIFY(!field->hasFocus());
+        }
+    }
+    if (byButton) {
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(m_model->accounts()->accounts().size(), 1);
+        const Account saved = m_model->accounts()->accounts().first();
+        QCOMPARE(saved.accountID, kAccountA);
+        QCOMPARE(saved.jurisdiction, R2Jurisdiction::Eu);
+        return;
+    }
+    QCOMPARE(field->text(), kAccountA);
+    QCOMPARE(sheet->state()->accountID(), kAccountA);
+    QCOMPARE(sheet->state()->jurisdiction(), R2Jurisdiction::Eu);
 }
 
 void TstConnectAccountSheet::cloudflarePathStoresTheDerivedKeys_data()

@@ -333,7 +333,8 @@ void TstSettingsView::addAndEditAskForTheConnectSheetOverTheSettingsWindow()
     SettingsView *view = openSettings();
     QVERIFY(view->sheet());
     QCOMPARE(view->sheet()->parentWidget(), view->window());
-    QCOMPARE(view->sheet()->windowTitle(), QStringLiteral("Connect R2 Account"));
+    QCOMPARE(qobject_cast<ConnectAccountSheet *>(view->sheet())->title()->text(),
+             QStringLiteral("Connect R2 Account"));
     QVERIFY(!m_app->contentView()->sheet());
     view->sheet()->reject();
     QCOMPARE(m_app->model()->sheet(), std::nullopt);
@@ -344,7 +345,8 @@ void TstSettingsView::addAndEditAskForTheConnectSheetOverTheSettingsWindow()
     QTest::mouseClick(pane->editButton(), Qt::LeftButton);
     QCOMPARE(m_app->model()->sheet(),
              AppSheet::connectAccount(work).askedFrom(AppSheet::Origin::Settings));
-    QCOMPARE(view->sheet()->windowTitle(), QStringLiteral("Edit Account"));
+    QCOMPARE(qobject_cast<ConnectAccountSheet *>(view->sheet())->title()->text(),
+             QStringLiteral("Edit Account"));
     QCOMPARE(qobject_cast<ConnectAccountSheet *>(view->sheet())->existing(), work);
     view->sheet()->reject();
 

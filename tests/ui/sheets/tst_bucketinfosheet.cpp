@@ -34,6 +34,8 @@ private Q_SLOTS:
     void countsEveryObjectPageByPage();
     void emptyBucketAndFailedPage();
     void closingEndsTheLocationRequestAndTheCount();
+    void aTruncatedPageWithoutATokenEndsTheCount();
+    void requestsUseTheAccountAsEditedSinceTheSheetOpened();
 
 private:
     BucketInfoSheet *openSheet(const Account &account, const Bucket &bucket);
@@ -66,7 +68,7 @@ void TstBucketInfoSheet::cleanup()
 BucketInfoSheet *TstBucketInfoSheet::openSheet(const Account &account, const Bucket &bucket)
 {
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    m_sheet = std::make_unique<BucketInfoSheet>(m_model.get(), account, bucket);
+    m_sheet = std::make_unique<BucketInfoSheet>(m_model->accounts(), account, bucket);
     m_sheet->open();
     return m_sheet.get();
 }
@@ -195,6 +197,47 @@ void TstBucketInfoSheet::closingEndsTheLocationRequestAndTheCount()
     // Both replies arrive and are dropped; the count asks for no further page.
     QTest::qWait(700);
     QCOMPARE(server.requests().size(), qsizetype(2));
+}
+
+void TstBucketInfoSheet::aTruncatedPageWithoutATokenEndsTheCount()
+{
+    FaultServer server;
+    TestAccounts::pointS3At(server.url());
+    server.enqueue(FaultServer::Reply::ok("<LocationConstraint/>"));
+    // Every page says there is more, and gives nothing to ask for it with.
+    server.setFallback(FaultServer::Reply::ok(
+        "<ListBucketResult><IsTruncated>true</IsTruncated><KeyCount>1</KeyCount>"
+        "<Contents><Key>k1</Key><Size>5</Size></Contents>"
+        "<NextContinuationToken></NextContinuationToken></ListBucketResult>"));
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
+    QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
+
+    QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
+    QTRY_VERIFY(sheet->contentsLabel()->isVisible());
+    QCOMPARE(sheet->contentsLabel()->text(), QStringLiteral("1 objects, 5 bytes"));
+    QVERIFY(!sheet->countingIndicator()->isVisible());
+    QCOMPARE(server.requests().size(), qsizetype(2));
+}
+
+void TstBucketInfoSheet::requestsUseTheAccountAsEditedSinceTheSheetOpened()
+{
+    FaultServer server;
+    TestAccounts::pointS3At(server.url());
+    server.setFallback(FaultServer::Reply::ok("<LocationConstraint>weur</LocationConstraint>"));
+    const Account opened = TestAccounts::connect(QStringLiteral("Work"));
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    Account edited = opened;
+    edited.accountID = QStringLiteral("edited");
+    m_model->accounts()->update(edited);
+
+    // The sheet holds the copy it was asked for with; its request must not put a client of that
+    // old record where the browser finds it.
+    m_sheet = std::make_unique<BucketInfoSheet>(m_model->accounts(), opened,
+                                                Bucket{QStringLiteral("b"), std::nullopt});
+    m_sheet->open();
+    QTRY_COMPARE(m_sheet->value(QStringLiteral("Location")), QStringLiteral("weur"));
+    QCOMPARE(m_model->accounts()->readyClient(opened.id)->host(), edited.host());
 }
 
 QTEST_MAIN(TstBucketInfoSheet)

@@ -59,6 +59,9 @@ private Q_SLOTS:
     void newFolderNameRule_data();
     void newFolderNameRule();
     void newFolderIsCreatedInTheShownFolder();
+    void typingReplacesTheSuggestedFolderName();
+    void renameSelectsTheNameWithoutItsExtension_data();
+    void renameSelectsTheNameWithoutItsExtension();
     void renameNameRule_data();
     void renameNameRule();
     void renamesAFileAndAFolder();
@@ -123,7 +126,7 @@ void TstNameSheets::newFolderNameRule()
     QFETCH(QString, typed);
     QFETCH(bool, enabled);
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    auto *sheet = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    auto *sheet = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(sheet);
     sheet->open();
     QCOMPARE(sheet->width(), NewFolderSheet::kWidth);
@@ -141,13 +144,13 @@ void TstNameSheets::newFolderIsCreatedInTheShownFolder()
     QTRY_VERIFY(!m_model->browser()->isLoading());
 
     // At once: the default name.
-    auto *first = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    auto *first = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(first);
     first->open();
     QTest::keyClick(first->nameField(), Qt::Key_Return);
     QVERIFY(!first->isVisible());
     // Then a typed one, handed over without its spaces.
-    auto *second = new NewFolderSheet(m_model.get(), QStringLiteral("untitled folder"));
+    auto *second = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(second);
     second->open();
     replaceText(second->nameField(), QStringLiteral("  2024 "));
@@ -157,6 +160,67 @@ void TstNameSheets::newFolderIsCreatedInTheShownFolder()
     const std::unique_ptr<R2Client> client = m_moto->client();
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/2024/")));
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/untitled folder/")));
+}
+
+void TstNameSheets::typingReplacesTheSuggestedFolderName()
+{
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    auto *sheet = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
+    m_sheet.reset(sheet);
+    sheet->open();
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    QVERIFY(sheet->nameField()->hasFocus());
+    QCOMPARE(sheet->nameField()->selectedText(), QStringLiteral("untitled folder"));
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("New Stuff"));
+    QCOMPARE(sheet->nameField()->text(), QStringLiteral("New Stuff"));
+}
+
+void TstNameSheets::renameSelectsTheNameWithoutItsExtension_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("afterTyping");
+    QTest::newRow("file") << false << "report.pdf"
+                          << "report"
+                          << "new.pdf";
+    QTest::newRow("two extensions") << false << "backup.tar.gz"
+                                    << "backup.tar"
+                                    << "new.gz";
+    QTest::newRow("no extension") << false << "README"
+                                  << "README"
+                                  << "new";
+    QTest::newRow("hidden name") << false << ".env"
+                                 << ".env"
+                                 << "new";
+    QTest::newRow("ends with a dot") << false << "draft."
+                                     << "draft."
+                                     << "new";
+    QTest::newRow("folder with a dot") << true << "photos.2024"
+                                       << "photos.2024"
+                                       << "new";
+}
+
+void TstNameSheets::renameSelectsTheNameWithoutItsExtension()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, selected);
+    QFETCH(QString, afterTyping);
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const BrowserItem item =
+        folder ? BrowserItem::folder(QStringLiteral("a/") + name + u'/')
+               : BrowserItem::file(S3Object{QStringLiteral("a/") + name, 3, std::nullopt, {}});
+    auto *sheet = new RenameSheet(m_model->browser(), item, QString());
+    m_sheet.reset(sheet);
+    sheet->open();
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    QVERIFY(sheet->nameField()->hasFocus());
+    QCOMPARE(sheet->nameField()->selectedText(), selected);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("new"));
+    QCOMPARE(sheet->nameField()->text(), afterTyping);
 }
 
 void TstNameSheets::renameNameRule_data()
@@ -184,7 +248,7 @@ void TstNameSheets::renameNameRule()
     const BrowserItem item =
         folder ? BrowserItem::folder(QStringLiteral("a/report.pdf/"))
                : BrowserItem::file(S3Object{QStringLiteral("a/report.pdf"), 3, std::nullopt, {}});
-    auto *sheet = new RenameSheet(m_model.get(), item, QString());
+    auto *sheet = new RenameSheet(m_model->browser(), item, QString());
     m_sheet.reset(sheet);
     sheet->open();
     QCOMPARE(sheet->width(), RenameSheet::kWidth);
@@ -208,10 +272,10 @@ void TstNameSheets::renamesAFileAndAFolder()
     const BrowserItem file = BrowserItem::file(S3Object{QStringLiteral("notes.txt"), 5, {}, {}});
     const BrowserItem tricky =
         BrowserItem::file(S3Object{QStringLiteral("evil\u202Etxt.exe"), 5, {}, {}});
-    RenameSheet titled(m_model.get(), tricky, QString());
+    RenameSheet titled(m_model->browser(), tricky, QString());
     QCOMPARE(titled.title()->text(), QStringLiteral("Rename \u201Cevil\\u202Etxt.exe\u201D"));
 
-    auto *renameFile = new RenameSheet(m_model.get(), file, QString());
+    auto *renameFile = new RenameSheet(m_model->browser(), file, QString());
     m_sheet.reset(renameFile);
     renameFile->open();
     replaceText(renameFile->nameField(), QStringLiteral("renamed.txt "));
@@ -222,7 +286,7 @@ void TstNameSheets::renamesAFileAndAFolder()
     QCOMPARE(m_moto->getObject(m_bucket, QStringLiteral("renamed.txt")), QByteArray("hello"));
 
     auto *renameFolder =
-        new RenameSheet(m_model.get(), BrowserItem::folder(QStringLiteral("old/")), QString());
+        new RenameSheet(m_model->browser(), BrowserItem::folder(QStringLiteral("old/")), QString());
     m_sheet.reset(renameFolder);
     renameFolder->open();
     QVERIFY(renameFolder->folderNote()->isVisible());

@@ -87,7 +87,7 @@ void TstObjectInfoSheet::openBucket(const QString &bucket)
 
 ObjectInfoSheet *TstObjectInfoSheet::openSheet(const BrowserItem &item)
 {
-    m_sheet = std::make_unique<ObjectInfoSheet>(m_model.get(), m_services, item);
+    m_sheet = std::make_unique<ObjectInfoSheet>(m_model->browser(), m_services, item);
     m_sheet->open();
     return m_sheet.get();
 }
@@ -215,13 +215,12 @@ void TstObjectInfoSheet::copiedShowsForTwoSecondsAlsoAfterClosing()
     m_sleeper->advance(1000ms);
     QCOMPARE(m_sleeper->sleeping(), 0);
 
-    // Closed while "Copied!" shows: the reset runs out against nothing.
+    // Closed while "Copied!" shows: the reset ends with the sheet.
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_sleeper->sleeping(), 1);
     sheet->accept();
     m_sheet.reset();
-    QCOMPARE(m_sleeper->sleeping(), 1);
-    m_sleeper->advance(2000ms);
-    QCOMPARE(m_sleeper->sleeping(), 0);
+    QTRY_COMPARE(m_sleeper->sleeping(), 0);
 }
 
 void TstObjectInfoSheet::closingEndsTheHeadRequest()

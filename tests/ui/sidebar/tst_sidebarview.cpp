@@ -215,6 +215,8 @@ void TstSidebarView::sectionsShowLoadingErrorAndBucketRows()
     makeSidebar();
     // Each account's client talks to its own server.
     m_model->loadBuckets(work, false);
+    // The client is made once the secret has been read, from the endpoint of that moment.
+    QTRY_VERIFY(m_model->accounts()->readyClient(work.id));
     TestAccounts::pointS3At(other.url());
     m_model->loadBuckets(home, false);
     settle();
@@ -571,8 +573,12 @@ void TstSidebarView::highlightStaysOnTheSelectedBucket()
     const Account play = TestAccounts::connect(QStringLiteral("Play"));
     makeSidebar();
     m_model->loadBuckets(work, false);
+    // The client is made once the secret has been read, from the endpoint of that moment.
+    QTRY_VERIFY(m_model->accounts()->readyClient(work.id));
     TestAccounts::pointS3At(failing.url());
     m_model->loadBuckets(home, false);
+    // The client is made once the secret has been read, from the endpoint of that moment.
+    QTRY_VERIFY(m_model->accounts()->readyClient(home.id));
     TestAccounts::pointS3At(third.url());
     m_model->loadBuckets(play, false);
     QTRY_VERIFY(m_model->loadingBuckets().isEmpty());

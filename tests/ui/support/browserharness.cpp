@@ -54,6 +54,13 @@ void BrowserHarness::remakeBrowser()
     m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), services);
 }
 
+void BrowserHarness::restartStore()
+{
+    m_browser.reset();
+    m_accounts = std::make_unique<AccountStore>();
+    remakeBrowser();
+}
+
 void BrowserHarness::open(const QString &bucket, int timeoutMs)
 {
     m_browser->open(m_account, bucket);

@@ -45,6 +45,9 @@ public:
     // A new browser over the same store and queue, as a second window or a restart makes one
     // (it reads the settings again).
     void remakeBrowser();
+    // A new store over the same file and a new browser on it, as a restart makes them: the store
+    // knows no secret until it reads one from the keyring.
+    void restartStore();
     // Opens `bucket` at its root and waits until the listing has ended.
     void open(const QString &bucket, int timeoutMs = 5000);
     // Waits until every transfer has ended; the failures as "name: message".

@@ -1,8 +1,8 @@
-#include "ui/onboarding/connectaccountmodel.h"
+#include "ui/model/connectaccountmodel.h"
 
 #include "core/accounts/accountstore.h"
-#include "core/accounts/keychainstore.h"
 #include "core/async/runonpool.h"
+#include "core/error.h"
 #include "core/net/networkerror.h"
 #include "core/s3/r2client.h"
 #include "ui/model/appmodel.h"
@@ -19,11 +19,19 @@ bool isAccountID(const QString &text)
     return shape.match(text).hasMatch();
 }
 
-QString describe(const std::exception &error)
+// How many characters `after` has in place of those it does not share with `before` at either
+// end: 1 for a keystroke, the clipboard's length for a paste.
+qsizetype insertedLength(const QString &before, const QString &after)
 {
-    if (const auto *known = dynamic_cast<const CairnboxError *>(&error))
-        return known->text();
-    return QString::fromUtf8(error.what());
+    const qsizetype shorter = qMin(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return after.size() - prefix - suffix;
 }
 
 bool isNetworkError(const std::exception &error)
@@ -45,7 +53,7 @@ QCoro::Task<QList<CloudflareAuth::CloudflareAccount>> accountsOrNone(QString tok
 } // namespace
 
 ConnectAccountModel::ConnectAccountModel(AppModel *app, std::optional<Account> existing)
-    : m_app(app), m_existing(std::move(existing))
+    : QObject(app), m_app(app), m_existing(std::move(existing))
 {
     if (m_existing) {
         m_method = Method::Manual;
@@ -81,6 +89,16 @@ void ConnectAccountModel::setName(const QString &name)
 
 void ConnectAccountModel::setAccountID(const QString &accountID)
 {
+    assignAccountID(accountID, true);
+}
+
+void ConnectAccountModel::editAccountID(const QString &accountID)
+{
+    assignAccountID(accountID, insertedLength(m_accountID, accountID) > 1);
+}
+
+void ConnectAccountModel::assignAccountID(const QString &accountID, bool normalize)
+{
     if (m_accountID == accountID)
         return;
     m_accountID = accountID;
@@ -92,7 +110,8 @@ void ConnectAccountModel::setAccountID(const QString &accountID)
         }
         discardVerification();
     }
-    normalizeAccountField();
+    if (normalize)
+        normalizeAccountField();
     Q_EMIT changed();
 }
 
@@ -208,7 +227,8 @@ QString ConnectAccountModel::defaultName() const
 
 bool ConnectAccountModel::canConnect() const
 {
-    const QString field = m_accountID.trimmed();
+    // A typed endpoint address counts as the account ID it becomes once editing finishes.
+    const QString field = CloudflareAuth::normalizeAccountInput(m_accountID).accountID.trimmed();
     return !m_apiToken.trimmed().isEmpty() && (field.isEmpty() || isAccountID(field));
 }
 
@@ -276,55 +296,64 @@ QString ConnectAccountModel::jurisdictionLabel(R2Jurisdiction jurisdiction)
 
 void ConnectAccountModel::connect()
 {
+    normalizeAccountField();
     m_isConnecting = true;
     m_errorMessage.reset();
     Q_EMIT changed();
-    runConnect(shared_from_this());
+    runConnect(m_tasks.token());
 }
 
-QCoro::Task<> ConnectAccountModel::runConnect(std::shared_ptr<ConnectAccountModel> self)
+QCoro::Task<> ConnectAccountModel::runConnect(std::stop_token stop)
 {
     // Every step reads the token it needs at its start; the copy taken here is what the flow
     // goes on with once the sheet has closed and dropped its own.
-    QString token = self->m_apiToken.trimmed();
+    QString token = m_apiToken.trimmed();
     try {
         bool ready = true;
-        if (!self->m_verifiedTokenID) {
-            self->m_progressText = QStringLiteral("Checking token\u2026");
-            Q_EMIT self->changed();
-            const bool verified = co_await verify(self, token);
+        if (!m_verifiedTokenID) {
+            m_progressText = QStringLiteral("Checking token\u2026");
+            Q_EMIT changed();
+            auto verifying = verify(token, stop);
+            const bool verified = co_await verifying;
+            if (stop.stop_requested())
+                co_return;
             if (!verified) {
                 ready = false;
-            } else if (self->m_accountID.trimmed().isEmpty() && self->m_cfAccounts.size() >= 2) {
+            } else if (m_accountID.trimmed().isEmpty() && m_cfAccounts.size() >= 2) {
                 // The user picks the account; the next press goes straight to the test.
-                self->m_errorMessage.reset();
+                m_errorMessage.reset();
                 ready = false;
             }
         }
-        if (ready && self->chosenAccountID().isEmpty()) {
-            self->m_errorMessage =
+        if (ready && chosenAccountID().isEmpty()) {
+            m_errorMessage =
                 QStringLiteral("Cloudflare didn't tell us which account this token belongs to. "
                                "Enter your Account ID in step 3.");
             ready = false;
         }
         if (ready) {
-            self->m_progressText = QStringLiteral("Connecting to R2\u2026");
-            Q_EMIT self->changed();
-            if (!self->m_closed)
-                token = self->m_apiToken.trimmed();
-            co_await saveCloudflare(self, token);
+            m_progressText = QStringLiteral("Connecting to R2\u2026");
+            Q_EMIT changed();
+            if (!m_closed)
+                token = m_apiToken.trimmed();
+            auto saving = saveCloudflare(token, stop);
+            co_await saving;
+            if (stop.stop_requested())
+                co_return;
         }
     } catch (const std::exception &error) {
-        self->m_errorMessage = describe(error);
+        if (stop.stop_requested())
+            co_return;
+        m_errorMessage = errorText(error);
     }
-    self->m_isConnecting = false;
-    Q_EMIT self->changed();
+    m_isConnecting = false;
+    Q_EMIT changed();
+    releaseIfDone();
 }
 
-QCoro::Task<bool> ConnectAccountModel::verify(std::shared_ptr<ConnectAccountModel> self,
-                                              QString token)
+QCoro::Task<bool> ConnectAccountModel::verify(QString token, std::stop_token stop)
 {
-    const QString field = self->m_accountID.trimmed();
+    const QString field = m_accountID.trimmed();
 
     if (field.isEmpty()) {
         auto check = runOnPool([token] { return CloudflareAuth::verifyToken(token); });
@@ -332,11 +361,15 @@ QCoro::Task<bool> ConnectAccountModel::verify(std::shared_ptr<ConnectAccountMode
         try {
             id = co_await check;
         } catch (const std::exception &) {
-            self->m_errorMessage = QStringLiteral(
+            if (stop.stop_requested())
+                co_return false;
+            m_errorMessage = QStringLiteral(
                 "Cloudflare didn't accept this as a user token. Tokens created on the R2 page are "
                 "account tokens \u2014 enter your Account ID in step 3 and click Connect again.");
             co_return false;
         }
+        if (stop.stop_requested())
+            co_return false;
         auto listing = runOnPool([token] { return CloudflareAuth::listAccounts(token); });
         QList<CloudflareAuth::CloudflareAccount> accounts;
         bool listed = true;
@@ -345,10 +378,12 @@ QCoro::Task<bool> ConnectAccountModel::verify(std::shared_ptr<ConnectAccountMode
         } catch (const std::exception &) {
             listed = false;
         }
-        self->m_verifiedTokenID = id;
-        self->m_cfAccounts = accounts;
+        if (stop.stop_requested())
+            co_return false;
+        m_verifiedTokenID = id;
+        m_cfAccounts = accounts;
         if (listed && !accounts.isEmpty())
-            self->m_selectedCFAccountID = accounts.first().id;
+            m_selectedCFAccountID = accounts.first().id;
         co_return true;
     }
 
@@ -360,40 +395,47 @@ QCoro::Task<bool> ConnectAccountModel::verify(std::shared_ptr<ConnectAccountMode
     try {
         id = co_await accountCheck;
     } catch (const std::exception &error) {
-        firstError = describe(error);
+        firstError = errorText(error);
         firstIsNetwork = isNetworkError(error);
     }
+    if (stop.stop_requested())
+        co_return false;
 
     if (!firstError && id == field) {
         // The token's own ID (its access key ID) went into the account field.
         auto listing = accountsOrNone(token);
         const QList<CloudflareAuth::CloudflareAccount> accounts = co_await listing;
+        if (stop.stop_requested())
+            co_return false;
         if (accounts.isEmpty()) {
-            self->m_errorMessage =
+            m_errorMessage =
                 QStringLiteral("That value is this token's Access Key ID, not your Account ID. "
                                "Copy the Account ID from the R2 overview page (Account Details), "
                                "or from the dashboard URL: ") +
                 CloudflareAuth::r2TokenPageURL().host() + QStringLiteral("/<account-id>/\u2026");
             co_return false;
         }
-        self->m_verifiedTokenID = id;
+        m_verifiedTokenID = id;
         if (accounts.size() >= 2) {
             // Several accounts: the user chooses; the first is never taken silently. The field
             // is emptied so the picker shows, with the first account preselected.
-            self->m_cfAccounts = accounts;
-            self->m_selectedCFAccountID = accounts.first().id;
-            self->m_accountID.clear();
+            m_cfAccounts = accounts;
+            m_selectedCFAccountID = accounts.first().id;
+            m_accountID.clear();
             co_return true;
         }
-        self->m_autoFilledAccountID = accounts.first().id;
-        self->m_accountID = accounts.first().id;
-        self->m_cfAccounts = {accounts.first()};
+        m_autoFilledAccountID = accounts.first().id;
+        m_accountID = accounts.first().id;
+        m_cfAccounts = {accounts.first()};
         co_return true;
     }
     if (!firstError) {
-        self->m_verifiedTokenID = id;
+        m_verifiedTokenID = id;
         auto listing = accountsOrNone(token);
-        self->m_cfAccounts = co_await listing;
+        const QList<CloudflareAuth::CloudflareAccount> accounts = co_await listing;
+        if (stop.stop_requested())
+            co_return false;
+        m_cfAccounts = accounts;
         co_return true;
     }
 
@@ -401,103 +443,123 @@ QCoro::Task<bool> ConnectAccountModel::verify(std::shared_ptr<ConnectAccountMode
     try {
         id = co_await userCheck;
     } catch (const std::exception &) {
-        self->m_errorMessage =
-            firstIsNetwork ? QStringLiteral("Couldn't reach Cloudflare: ") + *firstError
-                           : QStringLiteral("Cloudflare rejected this token (") + *firstError +
-                                 QStringLiteral("). Check that you copied the Token value and "
-                                                "that the Account ID is right.");
+        if (stop.stop_requested())
+            co_return false;
+        m_errorMessage = firstIsNetwork
+                             ? QStringLiteral("Couldn't reach Cloudflare: ") + *firstError
+                             : QStringLiteral("Cloudflare rejected this token (") + *firstError +
+                                   QStringLiteral("). Check that you copied the Token value and "
+                                                  "that the Account ID is right.");
         co_return false;
     }
-    self->m_verifiedTokenID = id;
+    if (stop.stop_requested())
+        co_return false;
+    m_verifiedTokenID = id;
     auto listing = accountsOrNone(token);
-    self->m_cfAccounts = co_await listing;
+    const QList<CloudflareAuth::CloudflareAccount> accounts = co_await listing;
+    if (stop.stop_requested())
+        co_return false;
+    m_cfAccounts = accounts;
     co_return true;
 }
 
-QCoro::Task<> ConnectAccountModel::saveCloudflare(std::shared_ptr<ConnectAccountModel> self,
-                                                  QString token)
+QCoro::Task<> ConnectAccountModel::saveCloudflare(QString token, std::stop_token stop)
 {
-    if (!self->m_verifiedTokenID)
+    if (!m_verifiedTokenID)
         co_return;
-    const QString accessKeyID = *self->m_verifiedTokenID;
-    const QString accountID = self->chosenAccountID();
+    const QString accessKeyID = *m_verifiedTokenID;
+    const QString accountID = chosenAccountID();
     const QString secret = CloudflareAuth::s3SecretAccessKey(token);
-    const QString endpoint = host(self->m_jurisdiction, accountID);
+    const QString endpoint = host(m_jurisdiction, accountID);
 
     auto client = std::make_shared<R2Client>(endpoint, S3Credentials{accessKeyID, secret});
     auto listing = runOnPool([client] { client->listBuckets(); });
     try {
         co_await listing;
     } catch (const std::exception &error) {
+        if (stop.stop_requested())
+            co_return;
         if (isNetworkError(error)) {
-            self->m_errorMessage = QStringLiteral("Could not reach ") + endpoint +
-                                   QStringLiteral(": ") + describe(error) +
-                                   QStringLiteral(" Double-check the Account ID.");
+            m_errorMessage = QStringLiteral("Could not reach ") + endpoint + QStringLiteral(": ") +
+                             errorText(error) + QStringLiteral(" Double-check the Account ID.");
         } else {
-            self->m_errorMessage =
-                QStringLiteral("The token is valid, but R2 refused access: ") + describe(error) +
+            m_errorMessage =
+                QStringLiteral("The token is valid, but R2 refused access: ") + errorText(error) +
                 QStringLiteral(" Make sure R2 is activated on this account and the token "
                                "applies to all buckets.");
         }
         co_return;
     }
+    if (stop.stop_requested())
+        co_return;
 
-    QString name = trimSpacesAndTabs(self->m_name);
+    QString name = trimSpacesAndTabs(m_name);
     if (name.isEmpty())
-        name = self->defaultName();
-    const Account account(name, accountID, accessKeyID, self->m_jurisdiction);
+        name = defaultName();
+    const Account account(name, accountID, accessKeyID, m_jurisdiction);
     try {
-        self->m_app->accounts()->add(account, secret);
+        m_app->accounts()->add(account, secret);
     } catch (const std::exception &error) {
-        self->m_errorMessage = describe(error);
+        m_errorMessage = errorText(error);
         co_return;
     }
-    self->m_app->accountAdded(account);
-    self->dismiss();
+    m_app->accountAdded(account);
+    dismiss();
 }
 
 void ConnectAccountModel::test()
 {
+    normalizeAccountField();
     m_isTesting = true;
     m_testResult.reset();
     Q_EMIT changed();
-    runTest(shared_from_this());
+    runTest(m_tasks.token());
 }
 
-QCoro::Task<> ConnectAccountModel::runTest(std::shared_ptr<ConnectAccountModel> self)
+QCoro::Task<> ConnectAccountModel::runTest(std::stop_token stop)
 {
-    const auto finish = [&self](bool ok, const QString &result) {
-        self->m_testOK = ok;
-        self->m_testResult = result;
-        self->m_isTesting = false;
-        Q_EMIT self->changed();
+    const auto finish = [this](bool ok, const QString &result) {
+        m_testOK = ok;
+        m_testResult = result;
+        m_isTesting = false;
+        Q_EMIT changed();
+        releaseIfDone();
     };
-    QString secret = self->m_secretAccessKey;
-    if (secret.isEmpty() && self->m_existing) {
+    QString secret = m_secretAccessKey;
+    if (secret.isEmpty() && m_existing) {
         try {
-            secret = KeychainStore::loadSecret(self->m_existing->accessKeyID);
+            auto reading = m_app->accounts()->storedSecret(m_existing->accessKeyID);
+            secret = co_await reading;
         } catch (const std::exception &error) {
-            finish(false, describe(error));
+            if (!stop.stop_requested())
+                finish(false, errorText(error));
             co_return;
         }
+        if (stop.stop_requested())
+            co_return;
     }
-    const QString endpoint = host(self->m_jurisdiction, trimSpacesAndTabs(self->m_accountID));
+    const QString endpoint = host(m_jurisdiction, trimSpacesAndTabs(m_accountID));
     auto client = std::make_shared<R2Client>(
-        endpoint, S3Credentials{trimSpacesAndTabs(self->m_accessKeyID), secret});
+        endpoint, S3Credentials{trimSpacesAndTabs(m_accessKeyID), secret});
     secret.clear();
     auto listing = runOnPool([client] { return client->listBuckets(); });
     try {
-        const qsizetype count = (co_await listing).size();
+        const QList<Bucket> buckets = co_await listing;
+        if (stop.stop_requested())
+            co_return;
+        const qsizetype count = buckets.size();
         finish(true, QStringLiteral("Connected \u2014 ") + QString::number(count) +
                          (count == 1 ? QStringLiteral(" bucket") : QStringLiteral(" buckets")) +
                          QStringLiteral(" found."));
     } catch (const std::exception &error) {
-        finish(false, describe(error));
+        if (!stop.stop_requested())
+            finish(false, errorText(error));
     }
 }
 
 void ConnectAccountModel::save()
 {
+    normalizeAccountField();
     Account account = m_existing ? *m_existing : Account();
     account.name = trimSpacesAndTabs(m_name);
     account.accountID = trimSpacesAndTabs(m_accountID);
@@ -517,7 +579,7 @@ void ConnectAccountModel::save()
             m_app->loadBuckets(account, true);
         }
     } catch (const std::exception &error) {
-        m_errorMessage = describe(error);
+        m_errorMessage = errorText(error);
         Q_EMIT changed();
         return;
     }
@@ -535,4 +597,11 @@ void ConnectAccountModel::sheetClosed()
     m_closed = true;
     m_apiToken.clear();
     m_secretAccessKey.clear();
+    releaseIfDone();
+}
+
+void ConnectAccountModel::releaseIfDone()
+{
+    if (m_closed && !m_isConnecting && !m_isTesting)
+        deleteLater();
 }

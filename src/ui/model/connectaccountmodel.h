@@ -2,6 +2,7 @@
 
 #include "core/accounts/account.h"
 #include "core/accounts/cloudflareauth.h"
+#include "core/async/taskguard.h"
 
 #include <QList>
 #include <QObject>
@@ -9,18 +10,19 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
 #include <optional>
+#include <stop_token>
 
 class AppModel;
 
 // The state and the work of the connect-account sheet, kept apart from its widgets: the values
 // of both forms (the Cloudflare sign-in and the S3 keys), the rules that judge and normalise
-// them, and the connect, test and save operations. Held through a shared_ptr: the sheet owns
-// one, and a running connect or test owns another, so a task that outlives its sheet finishes
-// against this object, never against a closed dialog. The API token and the typed secret are
-// dropped when the sheet closes. GUI thread; requests run on the I/O pool.
-class ConnectAccountModel : public QObject, public std::enable_shared_from_this<ConnectAccountModel>
+// them, and the connect, test and save operations. A child of the AppModel, so a connect or test
+// that outlives its sheet finishes against this object, never against a closed dialog; it
+// deletes itself once its sheet has closed and no task runs, and the AppModel's end stops its
+// tasks. The API token and the typed secret are dropped when the sheet closes. GUI thread;
+// requests run on the I/O pool.
+class ConnectAccountModel : public QObject
 {
     Q_OBJECT
 public:
@@ -43,6 +45,11 @@ public:
     // While the sign-in is on show, an edit also discards a verification (unless the connect
     // flow wrote this very value); in both forms the value is then normalised.
     void setAccountID(const QString &accountID);
+    // The field's text after a keystroke or a paste: as setAccountID() when the change inserts
+    // more than one character at once (a paste), else kept as typed until
+    // normalizeAccountField() (editing finished, or connect, test and save, which normalise
+    // first), so an endpoint address typed character by character is not cut as it grows.
+    void editAccountID(const QString &accountID);
     R2Jurisdiction jurisdiction() const { return m_jurisdiction; }
     void setJurisdiction(R2Jurisdiction jurisdiction);
     const QString &accessKeyID() const { return m_accessKeyID; }
@@ -99,8 +106,8 @@ public:
     // Adds or updates the account; on success asks the sheet to close.
     void save();
 
-    // The sheet is gone: the token and the typed secret are dropped, and nothing more asks it
-    // to close.
+    // The sheet is gone: the token and the typed secret are dropped, nothing more asks it to
+    // close, and the object goes once no task runs.
     void sheetClosed();
 
     static QString jurisdictionLabel(R2Jurisdiction jurisdiction);
@@ -112,11 +119,14 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
-    static QCoro::Task<> runConnect(std::shared_ptr<ConnectAccountModel> self);
-    static QCoro::Task<bool> verify(std::shared_ptr<ConnectAccountModel> self, QString token);
-    static QCoro::Task<> saveCloudflare(std::shared_ptr<ConnectAccountModel> self, QString token);
-    static QCoro::Task<> runTest(std::shared_ptr<ConnectAccountModel> self);
+    QCoro::Task<> runConnect(std::stop_token stop);
+    QCoro::Task<bool> verify(QString token, std::stop_token stop);
+    QCoro::Task<> saveCloudflare(QString token, std::stop_token stop);
+    QCoro::Task<> runTest(std::stop_token stop);
+    // The sheet has closed and no task runs: nothing needs this object any more.
+    void releaseIfDone();
 
+    void assignAccountID(const QString &accountID, bool normalize);
     // The verification holds only for the token and account it was made with.
     void discardVerification();
     void dismiss();
@@ -145,4 +155,6 @@ private:
     bool m_showOptions = false;
     bool m_openedDashboard = false;
     std::optional<QString> m_autoFilledAccountID;
+    // The connect and the test under way.
+    TaskGuard m_tasks;
 };
