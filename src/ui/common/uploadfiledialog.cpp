@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -33,8 +34,15 @@ UploadFileDialog::UploadFileDialog(QWidget *parent, const QString &message)
     // The list and the detail view share one selection; a folder dialog allows only one entry.
     m_list = findChild<QListView *>(QStringLiteral("listView"));
     m_name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView")))
+    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView"))) {
         details->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Size, kind and date as wide as they need; the name gets the rest.
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (m_list) {
         m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
