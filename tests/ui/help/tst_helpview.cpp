@@ -28,6 +28,8 @@ private Q_SLOTS:
 
     void searchKeepsOnlySectionsWithMatchesAndNeverTheTopic();
     void clickingARowShowsItsArticle();
+    void downFromTheSearchEntersTheListAndReturnOpens_data();
+    void downFromTheSearchEntersTheListAndReturnOpens();
     void nextLeadsThroughEveryArticleToTheLast();
     void aLinkOpensItsPage();
     void aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt();
@@ -141,6 +143,46 @@ void TstHelpView::clickingARowShowsItsArticle()
     m_model->setHelpTopic(HelpTopic::Security);
     QVERIFY(m_view->item(HelpTopic::Security)->isSelected());
     QVERIFY(!row->isSelected());
+}
+
+void TstHelpView::downFromTheSearchEntersTheListAndReturnOpens_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<HelpTopic>("opened");
+    QTest::newRow("the first topic") << QString() << QList<Qt::Key>() << HelpTopic::GettingStarted;
+    QTest::newRow("the first match")
+        << QStringLiteral("Ctrl+U") << QList<Qt::Key>() << HelpTopic::Transfers;
+    QTest::newRow("down past a section header")
+        << QStringLiteral("Ctrl+U") << QList<Qt::Key>{Qt::Key_Down} << HelpTopic::Shortcuts;
+    QTest::newRow("up past a section header")
+        << QString() << QList<Qt::Key>(5, Qt::Key_Down) + QList<Qt::Key>{Qt::Key_Up}
+        << HelpTopic::Jurisdictions;
+}
+
+void TstHelpView::downFromTheSearchEntersTheListAndReturnOpens()
+{
+    QFETCH(QString, search);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(HelpTopic, opened);
+    m_model->setHelpTopic(HelpTopic::Sharing);
+    QTreeWidget *list = m_view->topicList();
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->searchField()->setFocus();
+    QTest::keyClicks(m_view->searchField(), search);
+
+    QTest::keyClick(m_view->searchField(), Qt::Key_Down);
+    QVERIFY(list->hasFocus());
+    // Moving in chooses nothing yet.
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
+    for (Qt::Key key : keys)
+        QTest::keyClick(list, key);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_model->helpTopic(), opened);
+    QCOMPARE(m_view->article()->topic(), opened);
+    QVERIFY(m_view->item(opened)->isSelected());
+    QCOMPARE(list->currentItem(), m_view->item(opened));
 }
 
 void TstHelpView::nextLeadsThroughEveryArticleToTheLast()
