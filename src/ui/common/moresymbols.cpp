@@ -106,12 +106,15 @@ const QHash<QString, Drawing> &drawings()
              p.drawRoundedRect(QRectF(-1, -3.5, 11, 7), 3.5, 3.5);
              p.restore();
          }},
-        {QStringLiteral("command"),
-         [](QPainter &p, const QColor &) {
-             p.drawRect(QRectF(9, 9, 6, 6));
-             for (const QPointF &corner :
-                  {QPointF(6.5, 6.5), QPointF(17.5, 6.5), QPointF(6.5, 17.5), QPointF(17.5, 17.5)})
-                 p.drawEllipse(corner, 2.5, 2.5);
+        {QStringLiteral("keyboard"),
+         [](QPainter &p, const QColor &c) {
+             p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+             fillWith(p, c);
+             for (int row = 0; row < 2; ++row) {
+                 for (int column = 0; column < 5; ++column)
+                     p.drawRect(QRectF(5 + 3 * column, 8.5 + 3 * row, 2, 1.8));
+             }
+             p.drawRect(QRectF(8, 14.5, 8, 1.8));
          }},
         {QStringLiteral("lock.shield"),
          [](QPainter &p, const QColor &c) {

@@ -41,7 +41,7 @@ constexpr Symbol kSymbols[] = {
     {"key.horizontal", "dialog-password", true},
     {"globe.europe.africa", "web-browser", true},
     {"link", "insert-link", true},
-    {"command", "input-keyboard", true},
+    {"keyboard", "input-keyboard", true},
     {"lock.shield", "security-high", true},
     {"wrench.and.screwdriver", "applications-engineering", true},
     {"arrow.left.arrow.right", nullptr, true},

@@ -25,7 +25,7 @@ constexpr std::array<TopicInfo, 12> kTopics{{
      HelpSection::Using},
     {HelpTopic::Sharing, "sharing", "Sharing Links", "link", HelpSection::Using},
     {HelpTopic::Managing, "managing", "Buckets, Folders & Files", "archivebox", HelpSection::Using},
-    {HelpTopic::Shortcuts, "shortcuts", "Keyboard Shortcuts", "command", HelpSection::Reference},
+    {HelpTopic::Shortcuts, "shortcuts", "Keyboard Shortcuts", "keyboard", HelpSection::Reference},
     {HelpTopic::Security, "security", "Security & Privacy", "lock.shield", HelpSection::Reference},
     {HelpTopic::Troubleshooting, "troubleshooting", "Troubleshooting", "wrench.and.screwdriver",
      HelpSection::Reference},

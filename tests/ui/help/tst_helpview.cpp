@@ -4,6 +4,7 @@
 #include "ui/help/helparticleview.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/helparticles.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/scripteddialogs.h"
@@ -11,6 +12,9 @@
 #include "ui/support/uitesthome.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void nextLeadsThroughEveryArticleToTheLast();
     void aLinkOpensItsPage();
     void aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt();
+    void theShortcutsArticleNamesEveryMenuShortcut();
 
 private:
     // The rows as "section: title" lines, in order.
@@ -105,7 +110,7 @@ void TstHelpView::searchKeepsOnlySectionsWithMatchesAndNeverTheTopic()
     QCOMPARE(rows().first(), QStringLiteral("Setting Up: Getting Started"));
     QCOMPARE(rows().last(), QStringLiteral("Reference: Troubleshooting"));
 
-    type(QStringLiteral("Quick Look"));
+    type(QStringLiteral("breadcrumbs"));
     QCOMPARE(rows(), QStringList{QStringLiteral("Using Cairnbox: Browsing Buckets")});
     QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
     QCOMPARE(m_view->article()->topic(), HelpTopic::GettingStarted);
@@ -232,6 +237,34 @@ void TstHelpView::aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt()
     QCOMPARE(app.windows()->window(QString::fromLatin1(WindowRouter::kHelp)), window);
     QVERIFY(window->isVisible());
     QCOMPARE(view->article()->topic(), HelpTopic::S3Keys);
+}
+
+void TstHelpView::theShortcutsArticleNamesEveryMenuShortcut()
+{
+    m_view.reset();
+    CairnboxApp app(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                      std::make_shared<RecordingUrlOpener>(),
+                                      std::make_shared<ManualSleeper>()));
+    QStringList listed;
+    for (const HelpBlock &block : helpBlocks(HelpTopic::Shortcuts)) {
+        for (const HelpBlock::Shortcut &row : block.shortcuts)
+            listed += row.keys.split(QStringLiteral(", "));
+    }
+    QStringList missing;
+    const std::function<void(const QList<QAction *> &)> check =
+        [&](const QList<QAction *> &actions) {
+            for (const QAction *action : actions) {
+                if (action->menu())
+                    check(action->menu()->actions());
+                for (const QKeySequence &shortcut : action->shortcuts()) {
+                    const QString shown = shortcut.toString(QKeySequence::NativeText);
+                    if (!listed.contains(shown))
+                        missing.append(shown + QStringLiteral(" (") + action->text() + u')');
+                }
+            }
+        };
+    check(app.mainWindow()->menuBar()->actions());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TstHelpView)

@@ -37,7 +37,7 @@ void TstHelpTopic::topicsInTheirFixedOrder_data()
     row(6, "transfers", "Uploading & Downloading", "arrow.up.arrow.down", HelpSection::Using);
     row(7, "sharing", "Sharing Links", "link", HelpSection::Using);
     row(8, "managing", "Buckets, Folders & Files", "archivebox", HelpSection::Using);
-    row(9, "shortcuts", "Keyboard Shortcuts", "command", HelpSection::Reference);
+    row(9, "shortcuts", "Keyboard Shortcuts", "keyboard", HelpSection::Reference);
     row(10, "security", "Security & Privacy", "lock.shield", HelpSection::Reference);
     row(11, "troubleshooting", "Troubleshooting", "wrench.and.screwdriver", HelpSection::Reference);
 }
