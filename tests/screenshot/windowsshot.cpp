@@ -1,6 +1,6 @@
-// Saves pictures of the settings, help, transfers and about windows and of the main window's
-// transfers bar, with one account and a queue holding running, waiting, completed, failed and
-// cancelled transfers.
+// Saves pictures of the settings, help, transfers and about windows, of the upload and download
+// folder panels and of the main window's transfers bar, with one account and a queue holding
+// running, waiting, completed, failed and cancelled transfers.
 //   windowsshot OUTPUT-FOLDER      (scripts/screenshot.sh windows)
 #include "core/accounts/accountstore.h"
 #include "core/error.h"
@@ -9,6 +9,7 @@
 #include "support/motofixture.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
+#include "ui/common/systemfilepanels.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/appsettings.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -113,8 +116,19 @@ int main(int argc, char *argv[])
     AppSettings::setString(QStringLiteral("downloadFolder"),
                            QDir::homePath() + QStringLiteral("/Downloads/R2"));
 
+    // A home to browse in the panels; no Downloads folder.
+    for (const char *name : {"Documents/report.odt", "Pictures/beach.jpg", "Videos/trip.mp4",
+                             ".ssh/id_ed25519", "notes.txt"}) {
+        const QString file = QDir::home().filePath(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(name);
+    }
+
     CairnboxApp app;
     app.show();
+    SystemFilePanels panels;
     fillQueue(app.model()->transfers());
     WindowRouter *windows = app.windows();
     const auto window = [windows](const char *identifier) {
@@ -173,9 +187,41 @@ int main(int argc, char *argv[])
             return window(WindowRouter::kAbout);
         },
         "about.png");
+    const auto openPanel = [&app]() -> QWidget * {
+        // A closed panel lingers until its deferred deletion.
+        for (QFileDialog *panel : app.mainWindow()->findChildren<QFileDialog *>()) {
+            if (panel->isVisible()) {
+                panel->activateWindow();
+                return panel;
+            }
+        }
+        return nullptr;
+    };
+    const auto closePanels = [&app] {
+        for (QFileDialog *panel : app.mainWindow()->findChildren<QFileDialog *>())
+            panel->reject();
+    };
+    shoot(
+        [&] {
+            panels.chooseUploadItems(app.mainWindow(),
+                                     QStringLiteral("Choose files or folders to upload to photos/"),
+                                     [](const QStringList &) {});
+            return openPanel();
+        },
+        "upload-panel.png");
+    shoot(
+        [&] {
+            closePanels();
+            panels.chooseDownloadFolder(app.mainWindow(), QString(),
+                                        QDir::home().filePath(QStringLiteral("Downloads")),
+                                        [](const QString &) {});
+            return openPanel();
+        },
+        "download-panel.png");
     QTimer::singleShot(2500, [&] {
         for (const auto &[prepare, file] : shots)
             saved = save(prepare(), output, QString::fromLatin1(file)) && saved;
+        closePanels();
         app.model()->transfers()->cancelAll();
         QTimer::singleShot(500, [&] { QApplication::exit(saved ? 0 : 1); });
     });

@@ -31,6 +31,10 @@ void WindowRouter::open(const QString &identifier)
         layout->addWidget(description->makeContent());
         if (description->fixedSize) {
             window->setFixedSize(*description->fixedSize);
+            // A size it cannot change offers no maximise.
+            window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint);
         } else {
             if (!description->minimumSize.isEmpty())
                 window->setMinimumSize(description->minimumSize);

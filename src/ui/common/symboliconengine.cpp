@@ -41,8 +41,6 @@ QString fileName(Symbol symbol)
         return u"clipboard"_s;
     case Symbol::Cloud:
         return u"cloud"_s;
-    case Symbol::Command:
-        return u"command"_s;
     case Symbol::Doc:
         return u"doc"_s;
     case Symbol::ExclamationmarkCircle:
@@ -67,6 +65,8 @@ QString fileName(Symbol symbol)
         return u"key"_s;
     case Symbol::KeyHorizontal:
         return u"key.horizontal"_s;
+    case Symbol::Keyboard:
+        return u"keyboard"_s;
     case Symbol::Link:
         return u"link"_s;
     case Symbol::ListBullet:

@@ -3,7 +3,9 @@
 #include "ui/common/uploadfiledialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 
 namespace {
@@ -25,10 +27,16 @@ QWidget *windowFor(QWidget *parent)
 void openFolderDialog(QWidget *parent, const QString &title, const QString &acceptLabel,
                       const QString &startFolder, std::function<void(const QString &)> picked)
 {
-    auto *dialog = new QFileDialog(windowFor(parent), title, startFolder);
+    auto *dialog =
+        new QFileDialog(windowFor(parent), title, SystemFilePanels::existingFolder(startFolder));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    // A folder dialog offers "Directories" as its only type.
+    for (const char *name : {"fileTypeLabel", "fileTypeCombo"}) {
+        if (auto *typeRow = dialog->findChild<QWidget *>(QString::fromLatin1(name)))
+            typeRow->hide();
+    }
     if (!acceptLabel.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, acceptLabel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -43,16 +51,35 @@ void openFolderDialog(QWidget *parent, const QString &title, const QString &acce
 
 } // namespace
 
+QString SystemFilePanels::existingFolder(const QString &folder)
+{
+    if (QDir::isAbsolutePath(folder)) {
+        for (QString candidate = QDir::cleanPath(folder); !QDir(candidate).isRoot();
+             candidate = QFileInfo(candidate).path()) {
+            if (QFileInfo(candidate).isDir())
+                return candidate;
+        }
+    }
+    return QDir::homePath();
+}
+
 void SystemFilePanels::chooseUploadItems(QWidget *parent, const QString &message,
                                          std::function<void(const QStringList &)> picked)
 {
     auto *dialog = new UploadFileDialog(windowFor(parent), message);
+    // Never the working directory, nor a folder remembered by an earlier run.
+    dialog->setDirectory(existingFolder(*m_uploadFolder));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(
-        dialog, &QFileDialog::finished, dialog, [dialog, picked = std::move(picked)](int result) {
-            picked(result == QDialog::Accepted ? dialog->pickedPaths() : QStringList());
-        });
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [remembered = m_uploadFolder, dialog, picked = std::move(picked)](int result) {
+                         if (result != QDialog::Accepted) {
+                             picked({});
+                             return;
+                         }
+                         *remembered = dialog->directory().absolutePath();
+                         picked(dialog->pickedPaths());
+                     });
     dialog->open();
 }
 
@@ -60,12 +87,14 @@ void SystemFilePanels::chooseDownloadFolder(QWidget *parent, const QString &mess
                                             const QString &startFolder,
                                             std::function<void(const QString &)> picked)
 {
-    openFolderDialog(parent, message, QStringLiteral("Download Here"), startFolder,
-                     std::move(picked));
+    openFolderDialog(parent,
+                     message.isEmpty() ? QString::fromLatin1(kDownloadFolderTitle) : message,
+                     QStringLiteral("Download Here"), startFolder, std::move(picked));
 }
 
 void SystemFilePanels::chooseFolder(QWidget *parent, const QString &startFolder,
                                     std::function<void(const QString &)> picked)
 {
-    openFolderDialog(parent, QString(), QString(), startFolder, std::move(picked));
+    openFolderDialog(parent, QString::fromLatin1(kDownloadFolderTitle), QString(), startFolder,
+                     std::move(picked));
 }

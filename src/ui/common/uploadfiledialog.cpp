@@ -1,9 +1,14 @@
 #include "ui/common/uploadfiledialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTreeView>
@@ -20,6 +25,7 @@ UploadFileDialog::UploadFileDialog(QWidget *parent, const QString &message)
     setLabelText(QFileDialog::Accept, QStringLiteral("Upload"));
     // A folder dialog calls its entries "Directory" and offers only directories as a type.
     setLabelText(QFileDialog::FileName, QStringLiteral("Name:"));
+    resize(kDefaultSize);
     for (const char *name : {"fileTypeLabel", "fileTypeCombo"}) {
         if (auto *typeRow = findChild<QWidget *>(QString::fromLatin1(name)))
             typeRow->hide();
@@ -27,8 +33,16 @@ UploadFileDialog::UploadFileDialog(QWidget *parent, const QString &message)
 
     // The list and the detail view share one selection; a folder dialog allows only one entry.
     m_list = findChild<QListView *>(QStringLiteral("listView"));
-    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView")))
+    m_name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView"))) {
         details->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Size, kind and date as wide as they need; the name gets the rest.
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (m_list) {
         m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -48,7 +62,11 @@ QStringList UploadFileDialog::selectedPaths() const
 {
     if (!m_list)
         return {};
+    // Only the rows shown: a typed path selects its entry even where it is no row of the list
+    // ("~/" selects the home folder itself).
     QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    rows.removeIf(
+        [root = m_list->rootIndex()](const QModelIndex &row) { return row.parent() != root; });
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList paths;
@@ -72,8 +90,42 @@ bool UploadFileDialog::eventFilter(QObject *watched, QEvent *event)
     return QFileDialog::eventFilter(watched, event);
 }
 
+QString UploadFileDialog::typedFolder() const
+{
+    if (!m_name)
+        return {};
+    QString typed = m_name->text();
+    if (typed.isEmpty())
+        return {};
+    if (typed == u'~' || typed.startsWith(QStringLiteral("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    const QFileInfo typedPath(directory().absoluteFilePath(typed));
+    return typedPath.isDir() ? QDir::cleanPath(typedPath.absoluteFilePath()) : QString();
+}
+
+void UploadFileDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Return reaches the dialog only after the name field or a list acted on it (went into a
+    // folder, or took the typed or activated files); the default button would upload again.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QFileDialog::keyPressEvent(event);
+}
+
 void UploadFileDialog::accept()
 {
+    // Return in the name field, also while its completion shows: a typed folder is gone into,
+    // never uploaded.
+    if (sender() == m_name) {
+        if (const QString folder = typedFolder(); !folder.isEmpty()) {
+            setDirectory(folder);
+            // After the completion has put its entry back into the field.
+            QMetaObject::invokeMethod(m_name, &QLineEdit::clear, Qt::QueuedConnection);
+            return;
+        }
+    }
     const QStringList paths = selectedPaths();
     if (paths.isEmpty())
         return;

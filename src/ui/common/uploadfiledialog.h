@@ -4,16 +4,21 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QLineEdit;
 class QPushButton;
 
 // The upload panel: one non-native file dialog in which files and folders are picked together,
 // several at once, confirmed with "Upload". Qt's own modes refuse a mix (a folder dialog disables
 // its button for a file and refuses files on accept), so this one keeps its button enabled while
-// anything is selected and accepts exactly the selected entries. GUI thread.
+// anything is selected and accepts exactly the selected entries. Return in the name field or on a
+// row goes into the folder it names, as in any open dialog; only "Upload" uploads a selected
+// folder. GUI thread.
 class UploadFileDialog : public QFileDialog
 {
     Q_OBJECT
 public:
+    static constexpr QSize kDefaultSize{800, 500};
+
     UploadFileDialog(QWidget *parent, const QString &message);
 
     // The picked files and folders, in the order of the listing; valid once accepted.
@@ -23,12 +28,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QStringList selectedPaths() const;
+    QString typedFolder() const;
     void updateAcceptButton();
 
     QAbstractItemView *m_list = nullptr;
+    QLineEdit *m_name = nullptr;
     QPushButton *m_acceptButton = nullptr;
     QStringList m_picked;
 };

@@ -7,6 +7,7 @@
 #include "ui/model/helpsearch.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -57,6 +58,9 @@ HelpView::HelpView(AppModel *model, UrlOpener *urls, QWidget *parent)
 
     connect(m_search, &QLineEdit::textChanged, this, &HelpView::rebuildList);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &HelpView::listSelectionChanged);
+    connect(m_list, &QAbstractItemView::activated, this, &HelpView::openTopic);
+    m_search->installEventFilter(this);
+    m_list->installEventFilter(this);
     connect(m_article, &HelpArticleView::nextRequested, model,
             [model](HelpTopic topic) { model->setHelpTopic(topic); });
     connect(model, &AppModel::helpTopicChanged, this, &HelpView::showTopic);
@@ -74,6 +78,51 @@ QTreeWidgetItem *HelpView::item(HelpTopic topic) const
         }
     }
     return nullptr;
+}
+
+bool HelpView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+        if (QTreeWidgetItem *first = firstTopic()) {
+            // Onto the first topic without choosing it: Return opens it.
+            m_list->setFocus(Qt::TabFocusReason);
+            m_list->setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
+            return true;
+        }
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            // Over the section headers, which are no topics: on one, the selection would spring
+            // back to the shown topic.
+            QTreeWidgetItem *next = m_list->currentItem();
+            if (!next) {
+                next = firstTopic();
+            } else {
+                do {
+                    next = key == Qt::Key_Down ? m_list->itemBelow(next) : m_list->itemAbove(next);
+                } while (next && !next->data(0, kTopicRole).isValid());
+            }
+            if (next)
+                m_list->setCurrentItem(next);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QTreeWidgetItem *HelpView::firstTopic() const
+{
+    QTreeWidgetItem *section = m_list->topLevelItem(0);
+    return section ? section->child(0) : nullptr;
+}
+
+void HelpView::openTopic(const QModelIndex &row)
+{
+    const QVariant topic = row.data(kTopicRole);
+    if (topic.isValid())
+        m_model->setHelpTopic(HelpTopic(topic.toInt()));
 }
 
 void HelpView::rebuildList()

@@ -16,7 +16,8 @@ class UrlOpener;
 // The content of the "Cairnbox Help" window: beside each other a sidebar with "Search Help" over
 // the sections and their topics that match it (a section without a match is left out), and the
 // article of AppModel::helpTopic ("Getting Started" while it names none). The list's selection
-// and AppModel::helpTopic follow each other; searching never changes the topic. GUI thread.
+// and AppModel::helpTopic follow each other; searching never changes the topic. Down in the
+// search field moves into the list at its first topic; Return there opens the topic. GUI thread.
 class HelpView : public QWidget
 {
     Q_OBJECT
@@ -29,10 +30,15 @@ public:
     // The list's row of a topic the search shows; null otherwise.
     QTreeWidgetItem *item(HelpTopic topic) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildList();
     void showTopic();
     void listSelectionChanged();
+    void openTopic(const QModelIndex &row);
+    QTreeWidgetItem *firstTopic() const;
 
     AppModel *m_model;
     QLineEdit *m_search;

@@ -1,5 +1,7 @@
 #include "ui/model/helparticles.h"
 
+#include <utility>
+
 namespace {
 
 using Kind = HelpBlock::Kind;
@@ -322,26 +324,47 @@ QList<HelpBlock> managing(const KeyText &keys)
 
 QList<HelpBlock> shortcuts(const KeyText &keys)
 {
-    HelpBlock block;
-    block.kind = Kind::Shortcuts;
-    const auto row = [&keys](QKeyCombination combination, const QString &action) {
-        return HelpBlock::Shortcut{keys(combination), action};
+    const auto table = [&keys](const QList<std::pair<QList<QKeyCombination>, QString>> &rows) {
+        HelpBlock block;
+        block.kind = Kind::Shortcuts;
+        for (const auto &[combinations, action] : rows) {
+            QStringList shown;
+            for (const QKeyCombination combination : combinations)
+                shown.append(keys(combination));
+            block.shortcuts.append(HelpBlock::Shortcut{shown.join(QStringLiteral(", ")), action});
+        }
+        return block;
     };
-    block.shortcuts = {
-        row(Qt::CTRL | Qt::Key_N, QStringLiteral("New Bucket")),
-        row(Qt::CTRL | Qt::SHIFT | Qt::Key_N, QStringLiteral("New Folder")),
-        row(Qt::CTRL | Qt::Key_U, QStringLiteral("Upload Files")),
-        row(Qt::CTRL | Qt::Key_D, QStringLiteral("Download Selection")),
-        row(Qt::Key_Delete, QStringLiteral("Delete Selection")),
-        row(Qt::CTRL | Qt::Key_BracketLeft, QStringLiteral("Back")),
-        row(Qt::CTRL | Qt::Key_BracketRight, QStringLiteral("Forward")),
-        row(Qt::CTRL | Qt::Key_Up, QStringLiteral("Enclosing Folder")),
-        row(Qt::CTRL | Qt::Key_R, QStringLiteral("Refresh")),
-        row(Qt::CTRL | Qt::SHIFT | Qt::Key_T, QStringLiteral("Show Transfers")),
-        row(Qt::CTRL | Qt::Key_Comma, QStringLiteral("Settings")),
-        row(Qt::Key_F1, QStringLiteral("Cairnbox Help")),
+    return {
+        heading(QStringLiteral("Menu commands")),
+        table({
+            {{Qt::CTRL | Qt::Key_N}, QStringLiteral("New Bucket")},
+            {{Qt::CTRL | Qt::SHIFT | Qt::Key_N}, QStringLiteral("New Folder")},
+            {{Qt::CTRL | Qt::Key_U}, QStringLiteral("Upload Files")},
+            {{Qt::CTRL | Qt::Key_D}, QStringLiteral("Download Selection")},
+            {{Qt::CTRL | Qt::Key_1}, QStringLiteral("View as List")},
+            {{Qt::CTRL | Qt::Key_2}, QStringLiteral("View as Icons")},
+            {{Qt::CTRL | Qt::Key_3}, QStringLiteral("View as Tree")},
+            {{Qt::CTRL | Qt::Key_BracketLeft, Qt::ALT | Qt::Key_Left}, QStringLiteral("Back")},
+            {{Qt::CTRL | Qt::Key_BracketRight, Qt::ALT | Qt::Key_Right}, QStringLiteral("Forward")},
+            {{Qt::CTRL | Qt::Key_Up, Qt::ALT | Qt::Key_Up}, QStringLiteral("Enclosing Folder")},
+            {{Qt::CTRL | Qt::Key_R, Qt::Key_F5}, QStringLiteral("Refresh")},
+            {{Qt::CTRL | Qt::SHIFT | Qt::Key_T}, QStringLiteral("Show Transfers")},
+            {{Qt::CTRL | Qt::Key_Comma}, QStringLiteral("Settings")},
+            {{Qt::Key_F1, Qt::CTRL | Qt::Key_Question}, QStringLiteral("Cairnbox Help")},
+            {{Qt::CTRL | Qt::Key_W}, QStringLiteral("Close Window")},
+            {{Qt::CTRL | Qt::Key_Q}, QStringLiteral("Quit")},
+        }),
+        heading(QStringLiteral("In the file listing")),
+        table({
+            {{Qt::Key_Return, Qt::Key_Enter}, QStringLiteral("Open Selection")},
+            {{Qt::Key_Space}, QStringLiteral("Quick Look")},
+            {{Qt::Key_F2}, QStringLiteral("Rename")},
+            {{Qt::Key_Delete}, QStringLiteral("Delete Selection")},
+            {{Qt::Key_Menu, Qt::SHIFT | Qt::Key_F10}, QStringLiteral("Show the Item's Menu")},
+            {{Qt::Key_Escape}, QStringLiteral("Close Quick Look, or Clear the Filter")},
+        }),
     };
-    return {block};
 }
 
 QList<HelpBlock> security()

@@ -30,7 +30,7 @@ constexpr std::array<TopicInfo, 12> kTopics{{
     {HelpTopic::Sharing, "sharing", "Sharing Links", Symbol::Link, HelpSection::Using},
     {HelpTopic::Managing, "managing", "Buckets, Folders & Files", Symbol::ArchiveBox,
      HelpSection::Using},
-    {HelpTopic::Shortcuts, "shortcuts", "Keyboard Shortcuts", Symbol::Command,
+    {HelpTopic::Shortcuts, "shortcuts", "Keyboard Shortcuts", Symbol::Keyboard,
      HelpSection::Reference},
     {HelpTopic::Security, "security", "Security & Privacy", Symbol::LockShield,
      HelpSection::Reference},

@@ -92,12 +92,11 @@ std::optional<Account> AccountsPane::selectedAccount() const
 
 void AccountsPane::selectionChanged()
 {
+    // A reset drops the selection without this signal (the id stays for the reset's handler);
+    // a selection that becomes empty here is the user's: no account is selected.
     const QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    // A reset drops the selection; it is not the user's, so the id stays.
-    if (!rows.isEmpty()) {
-        if (const Account *account = m_rows->account(rows.first()))
-            m_selected = account->id;
-    }
+    const Account *account = rows.isEmpty() ? nullptr : m_rows->account(rows.first());
+    m_selected = account ? std::optional(account->id) : std::nullopt;
     updateButtons();
 }
 

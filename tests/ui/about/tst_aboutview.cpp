@@ -39,6 +39,13 @@ void TstAboutView::showsTheProjectVersionAndBuildSelectably()
     app.windows()->open(QString::fromLatin1(WindowRouter::kAbout));
     QWidget *window = app.windows()->window(QString::fromLatin1(WindowRouter::kAbout));
     QCOMPARE(window->size(), QSize(380, 520));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    // Normal decorations, less maximise.
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     auto *view = window->findChild<AboutView *>();
     QCOMPARE(view->versionLabel()->text(),
              QStringLiteral("Version " CAIRNBOX_TEST_PROJECT_VERSION " (" CAIRNBOX_TEST_BUILD ")"));

@@ -2,10 +2,12 @@
 #include "ui/common/uploadfiledialog.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,10 +26,21 @@ private Q_SLOTS:
     void uploadPanelPicksFilesAndFoldersTogether_data();
     void uploadPanelPicksFilesAndFoldersTogether();
     void uploadPanelCancelledPicksNothing();
+    void returnOnATypedFolderGoesIntoIt_data();
+    void returnOnATypedFolderGoesIntoIt();
+    void returnOnARowGoesIntoAFolderAndTakesAFile_data();
+    void returnOnARowGoesIntoAFolderAndTakesAFile();
+    void uploadPanelStartsAtHomeThenInTheLastUploadsFolder();
     void downloadPanelPicksOneFolder();
+    void folderPanelsStartInTheNearestExistingFolder_data();
+    void folderPanelsStartInTheNearestExistingFolder();
 
 private:
     template <typename Dialog> Dialog *openDialog() const;
+    UploadFileDialog *openUploadPanel(SystemFilePanels &panels,
+                                      std::optional<QStringList> &picked) const;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    static QString canonical(const QString &folder) { return QDir(folder).canonicalPath(); }
     QAbstractItemView *shownView(QFileDialog *dialog) const;
     QModelIndex entry(QFileDialog *dialog, const QString &name) const;
     QPushButton *acceptButton(QFileDialog *dialog) const;
@@ -38,12 +51,17 @@ private:
 
 void TstSystemFilePanels::init()
 {
+    // The folder is the home folder too, so "~" names it and the panels fall back to it.
     m_dir = std::make_unique<QTemporaryDir>();
-    QFile file(m_dir->filePath(QStringLiteral("notes.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("notes");
-    file.close();
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("photos")));
+    qputenv("HOME", QFile::encodeName(m_dir->path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral(".config"))));
+    for (const char *name : {"notes.txt", "photos/beach.jpg", ".ssh/id_ed25519"}) {
+        const QString file = path(QString::fromLatin1(name));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(name);
+    }
     m_window = std::make_unique<QWidget>();
     m_window->resize(700, 500);
     m_window->show();
@@ -52,6 +70,7 @@ void TstSystemFilePanels::init()
 
 void TstSystemFilePanels::cleanup()
 {
+    QDir::setCurrent(QDir::tempPath());
     m_window.reset();
     m_dir.reset();
 }
@@ -61,8 +80,21 @@ template <typename Dialog> Dialog *TstSystemFilePanels::openDialog() const
     Dialog *dialog = nullptr;
     [&] {
         QTRY_VERIFY((dialog = m_window->findChild<Dialog *>()) && dialog->isVisible());
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
     }();
     return dialog;
+}
+
+UploadFileDialog *TstSystemFilePanels::openUploadPanel(SystemFilePanels &panels,
+                                                       std::optional<QStringList> &picked) const
+{
+    [&] {
+        QTRY_VERIFY(!m_window->findChild<UploadFileDialog *>());
+    }();
+    panels.chooseUploadItems(m_window.get(), QStringLiteral("Upload"),
+                             [&picked](const QStringList &paths) { picked = paths; });
+    return openDialog<UploadFileDialog>();
 }
 
 QAbstractItemView *TstSystemFilePanels::shownView(QFileDialog *dialog) const
@@ -159,6 +191,123 @@ void TstSystemFilePanels::uploadPanelCancelledPicksNothing()
     QVERIFY(picked->isEmpty());
 }
 
+// Typed into the name field; Return goes to the completion's popup while it shows.
+void TstSystemFilePanels::returnOnATypedFolderGoesIntoIt_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("entered");
+    QTest::newRow("a name") << QString() << QStringLiteral("photos") << QStringLiteral("photos");
+    QTest::newRow("a name and a slash")
+        << QString() << QStringLiteral("photos/") << QStringLiteral("photos");
+    QTest::newRow("an absolute path")
+        << QStringLiteral(".ssh") << QStringLiteral("HOME/photos") << QStringLiteral("photos");
+    QTest::newRow("the home folder")
+        << QStringLiteral("photos") << QStringLiteral("~/") << QString();
+    QTest::newRow("a hidden folder in the home folder")
+        << QStringLiteral("photos") << QStringLiteral("~/.ssh/") << QStringLiteral(".ssh");
+}
+
+void TstSystemFilePanels::returnOnATypedFolderGoesIntoIt()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, entered);
+    SystemFilePanels panels;
+    std::optional<QStringList> picked;
+    UploadFileDialog *dialog = openUploadPanel(panels, picked);
+    QVERIFY(dialog);
+    dialog->setDirectory(path(start));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, typed.replace(QStringLiteral("HOME"), m_dir->path()));
+    QWidget *popup = name->completer()->popup();
+    const bool completing = QTest::qWaitFor([popup] { return popup->isVisible(); }, 500);
+    QTest::keyClick(completing ? popup : static_cast<QWidget *>(name), Qt::Key_Return);
+
+    QCOMPARE(picked.value_or(QStringList()), QStringList());
+    QVERIFY(!picked.has_value());
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE(canonical(dialog->directory().absolutePath()), canonical(path(entered)));
+    QTRY_COMPARE(name->text(), QString());
+    QVERIFY(!acceptButton(dialog)->isEnabled());
+}
+
+void TstSystemFilePanels::returnOnARowGoesIntoAFolderAndTakesAFile_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QStringList>("uploaded");
+    QTest::newRow("a folder") << QStringLiteral("photos") << QStringLiteral("photos")
+                              << QStringList();
+    QTest::newRow("a file") << QStringLiteral("notes.txt") << QString()
+                            << QStringList{QStringLiteral("notes.txt")};
+}
+
+void TstSystemFilePanels::returnOnARowGoesIntoAFolderAndTakesAFile()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, entered);
+    QFETCH(QStringList, uploaded);
+    SystemFilePanels panels;
+    std::optional<QStringList> picked;
+    UploadFileDialog *dialog = openUploadPanel(panels, picked);
+    QVERIFY(dialog);
+    dialog->setDirectory(m_dir->path());
+    QAbstractItemView *view = shownView(dialog);
+    const QModelIndex index = entry(dialog, row);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QTest::keyClick(view, Qt::Key_Return);
+
+    if (uploaded.isEmpty()) {
+        QCOMPARE(picked.value_or(QStringList()), QStringList());
+        QVERIFY(!picked.has_value());
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(canonical(dialog->directory().absolutePath()), canonical(path(entered)));
+    } else {
+        QTRY_VERIFY(picked.has_value());
+        for (QString &name : uploaded)
+            name = path(name);
+        QCOMPARE(*picked, uploaded);
+    }
+}
+
+void TstSystemFilePanels::uploadPanelStartsAtHomeThenInTheLastUploadsFolder()
+{
+    QVERIFY(QDir::setCurrent(path(QStringLiteral(".ssh"))));
+    SystemFilePanels panels;
+    std::optional<QStringList> picked;
+    UploadFileDialog *dialog = openUploadPanel(panels, picked);
+    QVERIFY(dialog);
+    QCOMPARE(canonical(dialog->directory().absolutePath()), canonical(m_dir->path()));
+    QCOMPARE(dialog->size(), QSize(800, 500));
+
+    dialog->setDirectory(path(QStringLiteral("photos")));
+    QAbstractItemView *view = shownView(dialog);
+    const QModelIndex beach = entry(dialog, QStringLiteral("beach.jpg"));
+    QVERIFY(beach.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(beach).center());
+    QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+    QTRY_COMPARE(picked, QStringList{path(QStringLiteral("photos/beach.jpg"))});
+
+    picked.reset();
+    dialog = openUploadPanel(panels, picked);
+    QVERIFY(dialog);
+    QCOMPARE(canonical(dialog->directory().absolutePath()),
+             canonical(path(QStringLiteral("photos"))));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(picked.has_value());
+
+    // The folder is gone: the nearest one above it.
+    QVERIFY(QDir(path(QStringLiteral("photos"))).removeRecursively());
+    picked.reset();
+    dialog = openUploadPanel(panels, picked);
+    QVERIFY(dialog);
+    QCOMPARE(canonical(dialog->directory().absolutePath()), canonical(m_dir->path()));
+}
+
 void TstSystemFilePanels::downloadPanelPicksOneFolder()
 {
     SystemFilePanels panels;
@@ -178,6 +327,51 @@ void TstSystemFilePanels::downloadPanelPicksOneFolder()
     QTRY_VERIFY(picked.has_value());
     QCOMPARE(QDir(*picked).canonicalPath(),
              QDir(m_dir->filePath(QStringLiteral("photos"))).canonicalPath());
+}
+
+void TstSystemFilePanels::folderPanelsStartInTheNearestExistingFolder_data()
+{
+    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no Downloads folder") << false << QStringLiteral("HOME/Downloads") << QString();
+    QTest::newRow("a stored folder that is gone")
+        << false << QStringLiteral("HOME/photos/2019/summer") << QStringLiteral("photos");
+    QTest::newRow("a file") << false << QStringLiteral("HOME/notes.txt") << QString();
+    QTest::newRow("nothing above it but the root")
+        << false << QStringLiteral("/cairnbox-no-such-folder/x") << QString();
+    QTest::newRow("settings, a folder that is gone")
+        << true << QStringLiteral("HOME/photos/gone") << QStringLiteral("photos");
+    QTest::newRow("settings, none chosen") << true << QString() << QString();
+}
+
+void TstSystemFilePanels::folderPanelsStartInTheNearestExistingFolder()
+{
+    QFETCH(bool, settings);
+    QFETCH(QString, start);
+    QFETCH(QString, shown);
+    QVERIFY(QDir::setCurrent(path(QStringLiteral(".ssh"))));
+    start.replace(QStringLiteral("HOME"), m_dir->path());
+    SystemFilePanels panels;
+    std::optional<QString> picked;
+    const auto pick = [&](const QString &folder) {
+        picked = folder;
+    };
+    if (settings)
+        panels.chooseFolder(m_window.get(), start, pick);
+    else
+        panels.chooseDownloadFolder(m_window.get(), QString(), start, pick);
+    auto *dialog = openDialog<QFileDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(canonical(dialog->directory().absolutePath()), canonical(path(shown)));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QString());
+    QVERIFY(acceptButton(dialog)->isEnabled());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose Download Folder"));
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("fileTypeCombo"))->isVisible());
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("fileTypeLabel"))->isVisible());
+    QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+    QTRY_VERIFY(picked.has_value());
+    QCOMPARE(canonical(*picked), canonical(path(shown)));
 }
 
 QTEST_MAIN(TstSystemFilePanels)

@@ -1,9 +1,11 @@
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
+#include "ui/common/formatters.h"
 #include "ui/common/helpbutton.h"
 #include "ui/help/helparticleview.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/helparticles.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/scripteddialogs.h"
@@ -11,6 +13,9 @@
 #include "ui/support/uitesthome.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -28,10 +33,13 @@ private Q_SLOTS:
 
     void searchKeepsOnlySectionsWithMatchesAndNeverTheTopic();
     void clickingARowShowsItsArticle();
+    void downFromTheSearchEntersTheListAndReturnOpens_data();
+    void downFromTheSearchEntersTheListAndReturnOpens();
     void nextLeadsThroughEveryArticleToTheLast();
     void aLinkOpensItsPage();
     void aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt();
     void shortcutsAreSpelledAsTheMenusShowThem();
+    void theShortcutsArticleNamesEveryMenuShortcut();
 
 private:
     // The rows as "section: title" lines, in order.
@@ -104,7 +112,7 @@ void TstHelpView::searchKeepsOnlySectionsWithMatchesAndNeverTheTopic()
     QCOMPARE(rows().first(), QStringLiteral("Setting Up: Getting Started"));
     QCOMPARE(rows().last(), QStringLiteral("Reference: Troubleshooting"));
 
-    type(QStringLiteral("Quick Look"));
+    type(QStringLiteral("breadcrumbs"));
     QCOMPARE(rows(), QStringList{QStringLiteral("Using Cairnbox: Browsing Buckets")});
     QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
     QCOMPARE(m_view->article()->topic(), HelpTopic::GettingStarted);
@@ -142,6 +150,46 @@ void TstHelpView::clickingARowShowsItsArticle()
     m_model->setHelpTopic(HelpTopic::Security);
     QVERIFY(m_view->item(HelpTopic::Security)->isSelected());
     QVERIFY(!row->isSelected());
+}
+
+void TstHelpView::downFromTheSearchEntersTheListAndReturnOpens_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<HelpTopic>("opened");
+    QTest::newRow("the first topic") << QString() << QList<Qt::Key>() << HelpTopic::GettingStarted;
+    QTest::newRow("the first match")
+        << QStringLiteral("Ctrl+U") << QList<Qt::Key>() << HelpTopic::Transfers;
+    QTest::newRow("down past a section header")
+        << QStringLiteral("Ctrl+U") << QList<Qt::Key>{Qt::Key_Down} << HelpTopic::Shortcuts;
+    QTest::newRow("up past a section header")
+        << QString() << QList<Qt::Key>(5, Qt::Key_Down) + QList<Qt::Key>{Qt::Key_Up}
+        << HelpTopic::Jurisdictions;
+}
+
+void TstHelpView::downFromTheSearchEntersTheListAndReturnOpens()
+{
+    QFETCH(QString, search);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(HelpTopic, opened);
+    m_model->setHelpTopic(HelpTopic::Sharing);
+    QTreeWidget *list = m_view->topicList();
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->searchField()->setFocus();
+    QTest::keyClicks(m_view->searchField(), search);
+
+    QTest::keyClick(m_view->searchField(), Qt::Key_Down);
+    QVERIFY(list->hasFocus());
+    // Moving in chooses nothing yet.
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
+    for (Qt::Key key : keys)
+        QTest::keyClick(list, key);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_model->helpTopic(), opened);
+    QCOMPARE(m_view->article()->topic(), opened);
+    QVERIFY(m_view->item(opened)->isSelected());
+    QCOMPARE(list->currentItem(), m_view->item(opened));
 }
 
 void TstHelpView::nextLeadsThroughEveryArticleToTheLast()
@@ -201,6 +249,34 @@ void TstHelpView::shortcutsAreSpelledAsTheMenusShowThem()
         QVERIFY2(shortcuts.contains(QString::fromLatin1(keys)), keys);
     m_model->setHelpTopic(HelpTopic::Managing);
     QVERIFY(m_view->article()->toPlainText().contains(QStringLiteral("(Ctrl+Shift+N)")));
+}
+
+void TstHelpView::theShortcutsArticleNamesEveryMenuShortcut()
+{
+    m_view.reset();
+    CairnboxApp app(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                      std::make_shared<RecordingUrlOpener>(),
+                                      std::make_shared<ManualSleeper>()));
+    QStringList listed;
+    for (const HelpBlock &block : helpBlocks(HelpTopic::Shortcuts, Formatters::keys)) {
+        for (const HelpBlock::Shortcut &row : block.shortcuts)
+            listed += row.keys.split(QStringLiteral(", "));
+    }
+    QStringList missing;
+    const std::function<void(const QList<QAction *> &)> check =
+        [&](const QList<QAction *> &actions) {
+            for (const QAction *action : actions) {
+                if (action->menu())
+                    check(action->menu()->actions());
+                for (const QKeySequence &shortcut : action->shortcuts()) {
+                    const QString shown = shortcut.toString(QKeySequence::NativeText);
+                    if (!listed.contains(shown))
+                        missing.append(shown + QStringLiteral(" (") + action->text() + u')');
+                }
+            }
+        };
+    check(app.mainWindow()->menuBar()->actions());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TstHelpView)

@@ -15,6 +15,8 @@ QString keyText(QKeyCombination combination)
     QString text;
     if (combination.keyboardModifiers() & Qt::ControlModifier)
         text += QStringLiteral("Ctrl+");
+    if (combination.keyboardModifiers() & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
     if (combination.keyboardModifiers() & Qt::ShiftModifier)
         text += QStringLiteral("Shift+");
     switch (combination.key()) {
@@ -22,8 +24,25 @@ QString keyText(QKeyCombination combination)
         return text + QStringLiteral("Del");
     case Qt::Key_Up:
         return text + QStringLiteral("Up");
+    case Qt::Key_Left:
+        return text + QStringLiteral("Left");
+    case Qt::Key_Right:
+        return text + QStringLiteral("Right");
+    case Qt::Key_Return:
+        return text + QStringLiteral("Return");
+    case Qt::Key_Enter:
+        return text + QStringLiteral("Enter");
+    case Qt::Key_Space:
+        return text + QStringLiteral("Space");
+    case Qt::Key_Escape:
+        return text + QStringLiteral("Esc");
+    case Qt::Key_Menu:
+        return text + QStringLiteral("Menu");
     case Qt::Key_F1:
-        return text + QStringLiteral("F1");
+    case Qt::Key_F2:
+    case Qt::Key_F5:
+    case Qt::Key_F10:
+        return text + QStringLiteral("F") + QString::number(combination.key() - Qt::Key_F1 + 1);
     default:
         // Letters and punctuation: the key code is the character.
         return text + QChar(char16_t(combination.key()));
@@ -83,7 +102,7 @@ private Q_SLOTS:
     void articlesHaveTheirBlocks_data();
     void articlesHaveTheirBlocks();
     void fixedTextsAreExact();
-    void shortcutsAreTheMenusKeys();
+    void shortcutsListTheListingsKeys();
     void textsStateLinuxFacts();
     void onlyTheTwoLinkBlocksCarryAnAddress();
     void nextLeadsThroughEveryTopicToTheLast();
@@ -107,7 +126,7 @@ void TstHelpArticles::articlesHaveTheirBlocks_data()
     row(HelpTopic::Transfers, "H B4 H B4 H P P");
     row(HelpTopic::Sharing, "P B2 W N");
     row(HelpTopic::Managing, "H B3 N H B3");
-    row(HelpTopic::Shortcuts, "K12");
+    row(HelpTopic::Shortcuts, "H K16 H K6");
     row(HelpTopic::Security, "B5 H P");
     row(HelpTopic::Troubleshooting, "H B3 H P H B3 H P H P H P");
 }
@@ -143,23 +162,20 @@ void TstHelpArticles::fixedTextsAreExact()
     QCOMPARE(trouble.at(10).text, QStringLiteral("Still stuck?"));
 }
 
-void TstHelpArticles::shortcutsAreTheMenusKeys()
+// The menus' keys are checked against the menus themselves (tst_helpview).
+void TstHelpArticles::shortcutsListTheListingsKeys()
 {
+    const QList<HelpBlock> article = helpBlocks(HelpTopic::Shortcuts, keyText);
+    QCOMPARE(article.at(2).text, QStringLiteral("In the file listing"));
     const QList<HelpBlock::Shortcut> expected{
-        {QStringLiteral("Ctrl+N"), QStringLiteral("New Bucket")},
-        {QStringLiteral("Ctrl+Shift+N"), QStringLiteral("New Folder")},
-        {QStringLiteral("Ctrl+U"), QStringLiteral("Upload Files")},
-        {QStringLiteral("Ctrl+D"), QStringLiteral("Download Selection")},
+        {QStringLiteral("Return, Enter"), QStringLiteral("Open Selection")},
+        {QStringLiteral("Space"), QStringLiteral("Quick Look")},
+        {QStringLiteral("F2"), QStringLiteral("Rename")},
         {QStringLiteral("Del"), QStringLiteral("Delete Selection")},
-        {QStringLiteral("Ctrl+["), QStringLiteral("Back")},
-        {QStringLiteral("Ctrl+]"), QStringLiteral("Forward")},
-        {QStringLiteral("Ctrl+Up"), QStringLiteral("Enclosing Folder")},
-        {QStringLiteral("Ctrl+R"), QStringLiteral("Refresh")},
-        {QStringLiteral("Ctrl+Shift+T"), QStringLiteral("Show Transfers")},
-        {QStringLiteral("Ctrl+,"), QStringLiteral("Settings")},
-        {QStringLiteral("F1"), QStringLiteral("Cairnbox Help")},
+        {QStringLiteral("Menu, Shift+F10"), QStringLiteral("Show the Item's Menu")},
+        {QStringLiteral("Esc"), QStringLiteral("Close Quick Look, or Clear the Filter")},
     };
-    QCOMPARE(helpBlocks(HelpTopic::Shortcuts, keyText).at(0).shortcuts, expected);
+    QCOMPARE(article.at(3).shortcuts, expected);
 }
 
 void TstHelpArticles::textsStateLinuxFacts()
@@ -219,7 +235,7 @@ void TstHelpArticles::searchFindsByTitleAndShownText_data()
     QTest::newRow("blanks around")
         << QStringLiteral(" \tupload files\t ") << QList<T>{T::Transfers, T::Shortcuts};
     QTest::newRow("macOS key") << QStringLiteral("\u2318U") << QList<T>{};
-    QTest::newRow("body text only") << QStringLiteral("Quick Look") << QList<T>{T::Browsing};
+    QTest::newRow("body text only") << QStringLiteral("breadcrumbs") << QList<T>{T::Browsing};
     QTest::newRow("title") << QStringLiteral("sharing links") << QList<T>{T::Sharing};
     QTest::newRow("link address") << QStringLiteral("developers.cloudflare") << QList<T>{};
     QTest::newRow("link title") << QStringLiteral("Authentication & API")

@@ -36,7 +36,7 @@ void TstHelpTopic::topicsInTheirFixedOrder_data()
     row(6, "transfers", "Uploading & Downloading", Symbol::ArrowUpArrowDown, HelpSection::Using);
     row(7, "sharing", "Sharing Links", Symbol::Link, HelpSection::Using);
     row(8, "managing", "Buckets, Folders & Files", Symbol::ArchiveBox, HelpSection::Using);
-    row(9, "shortcuts", "Keyboard Shortcuts", Symbol::Command, HelpSection::Reference);
+    row(9, "shortcuts", "Keyboard Shortcuts", Symbol::Keyboard, HelpSection::Reference);
     row(10, "security", "Security & Privacy", Symbol::LockShield, HelpSection::Reference);
     row(11, "troubleshooting", "Troubleshooting", Symbol::WrenchAndScrewdriver,
         HelpSection::Reference);

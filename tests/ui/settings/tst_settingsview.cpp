@@ -77,6 +77,8 @@ private Q_SLOTS:
     void addAndEditAskForTheConnectSheetOverTheSettingsWindow();
     void eachWindowPresentsOnlyTheSheetsItAskedFor();
     void removeKeepsASharedKeyUntilItsLastAccountGoes();
+    void aDeselectedAccountCanBeNeitherEditedNorRemoved_data();
+    void aDeselectedAccountCanBeNeitherEditedNorRemoved();
 
 private:
     void makeApp()
@@ -428,6 +430,42 @@ void TstSettingsView::removeKeepsASharedKeyUntilItsLastAccountGoes()
     QCOMPARE(list->model()->rowCount(), 0);
     QVERIFY_THROWS_EXCEPTION(std::exception, KeychainStore::loadSecret(first.accessKeyID));
     QVERIFY(pane->addButton()->isEnabled());
+}
+
+void TstSettingsView::aDeselectedAccountCanBeNeitherEditedNorRemoved_data()
+{
+    QTest::addColumn<bool>("below");
+    QTest::newRow("ctrl-click on the row") << false;
+    QTest::newRow("click below the rows") << true;
+}
+
+void TstSettingsView::aDeselectedAccountCanBeNeitherEditedNorRemoved()
+{
+    QFETCH(bool, below);
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    makeApp();
+    AccountsPane *pane = openSettings()->accountsPane();
+    QListView *list = pane->list();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    clickRow(list, 0);
+    QVERIFY(pane->removeButton()->isEnabled());
+
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    if (below) {
+        QVERIFY(row.bottom() + 20 < list->viewport()->height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center() + QPoint(0, 40));
+    } else {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+    }
+    QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(pane->selectedAccount(), std::nullopt);
+    QVERIFY(!pane->editButton()->isEnabled());
+    QVERIFY(!pane->removeButton()->isEnabled());
+    QTest::mouseClick(pane->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(pane->editButton(), Qt::LeftButton);
+    QCOMPARE(m_app->model()->account(work.id), work);
+    QCOMPARE(KeychainStore::loadSecret(work.accessKeyID), QStringLiteral("test-secret"));
+    QCOMPARE(m_app->model()->sheet(), std::nullopt);
 }
 
 QTEST_MAIN(TstSettingsView)
