@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -48,6 +49,8 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_tree = addButton(QStringLiteral("list.bullet.indent"), QStringLiteral("Tree"));
     for (QAction *view : {m_list, m_icons, m_tree}) {
         view->setCheckable(true);
+        // The three are one picker, and it has one tooltip.
+        view->setToolTip(QStringLiteral("View as List, Icons, or Tree"));
         views->addAction(view);
     }
     m_list->setData(QVariant::fromValue(int(BrowserViewMode::List)));
@@ -73,6 +76,7 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_filter);
     connect(m_filter, &QLineEdit::textChanged, browser, &BrowserModel::setSearchText);
+    m_filter->installEventFilter(this);
 
     connect(browser, &BrowserModel::bucketChanged, this, &BrowserToolbar::showState);
     connect(browser, &BrowserModel::backStackChanged, this, &BrowserToolbar::showState);
@@ -99,6 +103,18 @@ QAction *BrowserToolbar::addButton(const QString &symbol, const QString &toolTip
     button->setIconSize(QSize(18, 18));
     static_cast<QHBoxLayout *>(layout())->addWidget(button);
     return action;
+}
+
+bool BrowserToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape empties the filter; an empty filter leaves the key to others.
+    if (watched == m_filter && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel) &&
+        !m_filter->text().isEmpty()) {
+        m_filter->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserToolbar::showState()

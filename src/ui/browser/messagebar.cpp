@@ -1,5 +1,6 @@
 #include "ui/browser/messagebar.h"
 
+#include "ui/browser/messagetext.h"
 #include "ui/common/symbolicon.h"
 
 #include <QHBoxLayout>
@@ -7,7 +8,7 @@
 #include <QToolButton>
 
 MessageBar::MessageBar(QWidget *parent)
-    : QFrame(parent), m_text(new QLabel(this)), m_close(new QToolButton(this))
+    : QFrame(parent), m_text(new MessageText(this)), m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("messageBar"));
     // A soft amber that reads as a warning on light and dark window colours alike.
@@ -24,9 +25,6 @@ MessageBar::MessageBar(QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), amber.darker(115))
                         .pixmap(16, 16));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_close->setIcon(symbolIcon(QStringLiteral("xmark")));
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Close"));
@@ -42,7 +40,7 @@ MessageBar::MessageBar(QWidget *parent)
 
 QString MessageBar::text() const
 {
-    return m_text->text();
+    return m_text->toPlainText();
 }
 
 void MessageBar::setText(const QString &text)
