@@ -193,9 +193,13 @@ int main(int argc, char *argv[])
             app.mainWindow()->resize(1260, 760);
         },
         [&] { shoot(QStringLiteral("browser-wide.png")); },
-        [&] { view()->toolbar()->filterField()->setFocus(); },
+        [&] {
+            view()->toolbar()->filterField()->setFocus();
+            view()->toolbar()->filterField()->setText(QStringLiteral("s"));
+        },
         [&] { shoot(QStringLiteral("browser-filter-focus.png")); },
         [&] {
+            view()->toolbar()->filterField()->clear();
             app.mainWindow()->resize(app.mainWindow()->minimumSize());
             BrowserItem gone = BrowserItem::folder(longName + QStringLiteral("/missing-") +
                                                    longName + QStringLiteral(".csv"));

@@ -18,11 +18,20 @@ namespace {
 constexpr int kFilterWidth = 180;
 constexpr int kFilterMinimumWidth = 100;
 
+// The filter field asks for the same width with or without its clear button, so the bar does
+// not move when the button comes and goes.
+class FilterField final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {kFilterWidth, QLineEdit::sizeHint().height()}; }
+};
+
 } // namespace
 
 BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     : QWidget(parent), m_browser(browser), m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
-      m_filter(new QLineEdit(this))
+      m_filter(new FilterField(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);

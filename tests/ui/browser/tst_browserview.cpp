@@ -17,6 +17,7 @@
 #include "ui/common/busyindicator.h"
 #include "ui/common/placeholderview.h"
 #include "ui/common/plaintext.h"
+#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/manualsleeper.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
     void menuMarksTheRowItActsOnUntilItCloses();
     void iconNamesBreakBetweenWordsElseKeepTheExtension_data();
     void iconNamesBreakBetweenWordsElseKeepTheExtension();
-    void toolbarStaysPutWhenTheFilterTakesFocus();
+    void toolbarStaysPutWhileTheFilterIsUsed();
 
 private:
     void seed(const QStringList &keys);
@@ -1101,10 +1102,13 @@ void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
     }
 }
 
-void TstBrowserView::toolbarStaysPutWhenTheFilterTakesFocus()
+void TstBrowserView::toolbarStaysPutWhileTheFilterIsUsed()
 {
+    // With the desktop's icons the bar has room to spare, as the user sees it.
+    selectIconTheme();
     seed({u"a.txt"_s});
     makeView(m_bucket);
+    m_view->resize(1000, m_view->height());
     BrowserToolbar *bar = m_view->toolbar();
     const auto places = [bar] {
         QList<QRect> places;
