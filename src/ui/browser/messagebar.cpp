@@ -34,7 +34,7 @@ MessageBar::MessageBar(QWidget *parent)
     layout->setContentsMargins(10, 5, 6, 5);
     layout->setSpacing(8);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(m_text, 1);
+    layout->addWidget(m_text, 1, Qt::AlignVCenter);
     layout->addWidget(m_close, 0, Qt::AlignTop);
 }
 
