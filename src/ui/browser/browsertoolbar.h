@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QWidget>
 
 class BrowserModel;
@@ -35,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *addButton(const QString &symbol, const QString &toolTip);
+    QAction *addButton(Symbol symbol, const QString &toolTip);
     void showState();
     void showViewMode();
     void showSubtitle();
