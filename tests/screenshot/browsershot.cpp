@@ -9,6 +9,8 @@
 #include "ui/browser/browserview.h"
 #include "ui/browser/listingadapter.h"
 #include "ui/browser/listingtable.h"
+#include "ui/browser/messagebar.h"
+#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 
@@ -16,8 +18,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -84,6 +88,11 @@ int main(int argc, char *argv[])
     moto.putObject(bucket, QStringLiteral("archive.zip"), QByteArray(3200000, 'z'));
     moto.putObject(bucket, QStringLiteral("song.mp3"), QByteArray(5400000, 'm'));
     moto.putObject(bucket, QStringLiteral("README"), "Read me\n");
+    moto.putObject(bucket, QStringLiteral("thumb_0001.gif"), pngOf(QColor(200, 60, 90)));
+    const QString longName =
+        QStringLiteral("exports_") + QString(120, QLatin1Char('x')) + QStringLiteral("_final");
+    moto.putObject(bucket, longName + QStringLiteral("/") + longName + QStringLiteral(".csv"),
+                   "a,b\n");
     Shots::useServer(moto.url());
     const Account work = Shots::work();
     Shots::store(work);
@@ -115,12 +124,13 @@ int main(int argc, char *argv[])
             app.mainWindow()->resize(1100, 680);
         },
         [&] {
-            const ListingTable *table = view()->table();
+            // A right click, as the user makes it.
+            ListingTable *table = view()->table();
             const int row = table->adapter()->rowOfKey(QStringLiteral("documents/"));
-            const QRect rect = table->visualRect(table->adapter()->index(row, 0));
-            view()
-                ->contextMenu({table->adapter()->itemAt(row)})
-                ->popup(table->viewport()->mapToGlobal(rect.center()));
+            const QPointF at = table->visualRect(table->adapter()->index(row, 0)).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(table->viewport(), &press);
         },
         [&] { shoot(QStringLiteral("browser-menu.png")); },
         [&] {
@@ -170,6 +180,36 @@ int main(int argc, char *argv[])
             app.model()->setSelection(BucketSelection{work.id, QStringLiteral("backups")});
         },
         [&] { shoot(QStringLiteral("browser-empty.png")); },
+        [&] {
+            app.model()->setSelection(BucketSelection{work.id, bucket});
+            app.mainWindow()->resize(1260, 760);
+        },
+        [&] { shoot(QStringLiteral("browser-wide.png")); },
+        [&] {
+            view()->toolbar()->filterField()->setFocus();
+            view()->toolbar()->filterField()->setText(QStringLiteral("s"));
+        },
+        [&] { shoot(QStringLiteral("browser-filter-focus.png")); },
+        [&] {
+            view()->toolbar()->filterField()->clear();
+            app.mainWindow()->resize(app.mainWindow()->minimumSize());
+            BrowserItem gone = BrowserItem::folder(longName + QStringLiteral("/missing-") +
+                                                   longName + QStringLiteral(".csv"));
+            gone.isFolder = false;
+            browser->quickLook(gone);
+        },
+        [&] {
+            // A failure text naming a long key, as a failed batch deletion words it.
+            view()->messageBar()->setText(QStringLiteral("Could not delete 1 item. \u201C") +
+                                          longName + QStringLiteral("/") + longName +
+                                          QStringLiteral(".csv\u201D: AccessDenied"));
+        },
+        [&] { shoot(QStringLiteral("browser-long-message.png")); },
+        [&] {
+            browser->clearErrorMessage();
+            browser->navigate(longName + QStringLiteral("/"));
+        },
+        [&] { shoot(QStringLiteral("browser-long-path.png")); },
         [&] { browser->uploadPanel(); },
         [&] { shoot(QStringLiteral("upload-panel.png")); },
         [&] {

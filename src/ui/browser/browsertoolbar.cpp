@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -17,11 +18,20 @@ namespace {
 constexpr int kFilterWidth = 180;
 constexpr int kFilterMinimumWidth = 100;
 
+// The filter field asks for the same width with or without its clear button, so the bar does
+// not move when the button comes and goes.
+class FilterField final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {kFilterWidth, QLineEdit::sizeHint().height()}; }
+};
+
 } // namespace
 
 BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     : QWidget(parent), m_browser(browser), m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
-      m_filter(new QLineEdit(this))
+      m_filter(new FilterField(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -48,6 +58,8 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_tree = addButton(Symbol::ListBulletIndent, QStringLiteral("Tree"));
     for (QAction *view : {m_list, m_icons, m_tree}) {
         view->setCheckable(true);
+        // The three are one picker, and it has one tooltip.
+        view->setToolTip(QStringLiteral("View as List, Icons, or Tree"));
         views->addAction(view);
     }
     m_list->setData(QVariant::fromValue(int(BrowserViewMode::List)));
@@ -71,6 +83,7 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_filter);
     connect(m_filter, &QLineEdit::textChanged, browser, &BrowserModel::setSearchText);
+    m_filter->installEventFilter(this);
 
     connect(browser, &BrowserModel::bucketChanged, this, &BrowserToolbar::showState);
     connect(browser, &BrowserModel::backStackChanged, this, &BrowserToolbar::showState);
@@ -100,6 +113,18 @@ QAction *BrowserToolbar::addButton(Symbol symbol, const QString &toolTip)
     button->setIconSize(QSize(18, 18));
     static_cast<QHBoxLayout *>(layout())->addWidget(button);
     return action;
+}
+
+bool BrowserToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape empties the filter; an empty filter leaves the key to others.
+    if (watched == m_filter && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel) &&
+        !m_filter->text().isEmpty()) {
+        m_filter->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserToolbar::showState()

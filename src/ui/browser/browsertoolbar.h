@@ -11,8 +11,8 @@ class QLineEdit;
 
 // The browser's bar above the listing: Back and Forward, the bucket's name in bold with the
 // subtitle beside it, then the view picker, New Folder, Upload, Download, Delete, Refresh and the
-// filter field. It shows the browser's state (enabling, the checked view, the filter text); the
-// browser view connects the actions. GUI thread.
+// filter field (Escape empties it). It shows the browser's state (enabling, the checked view, the
+// filter text); the browser view connects the actions. GUI thread.
 class BrowserToolbar : public QWidget
 {
     Q_OBJECT
@@ -32,6 +32,9 @@ public:
     QLineEdit *filterField() const { return m_filter; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QAction *addButton(Symbol symbol, const QString &toolTip);

@@ -95,8 +95,23 @@ BrowserView::BrowserView(AppModel *model, ShellServices services, QWidget *paren
     connect(deleteSelection, &QAction::triggered, this,
             [this] { confirmDelete(m_browser->selectedItems()); });
 
+    // Shift+F10 opens the current row's menu as the Menu key does; Qt on Linux has no such key.
+    auto *showRowMenu = new QAction(QStringLiteral("Show Menu"), this);
+    showRowMenu->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    showRowMenu->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_table->addAction(showRowMenu);
+    m_grid->addAction(showRowMenu);
+    connect(showRowMenu, &QAction::triggered, this, [this] {
+        if (m_browser->viewMode() == BrowserViewMode::Icons)
+            m_grid->requestKeyboardMenu();
+        else
+            m_table->requestKeyboardMenu();
+    });
+
     connect(m_table, &ListingTable::itemOpened, this, &BrowserView::open);
     connect(m_grid, &IconsGrid::itemOpened, this, &BrowserView::open);
+    connect(m_table, &ListingTable::keyCommand, this, &BrowserView::runKeyCommand);
+    connect(m_grid, &IconsGrid::keyCommand, this, &BrowserView::runKeyCommand);
     connect(m_table, &ListingTable::menuRequested, this, &BrowserView::showMenu);
     connect(m_grid, &IconsGrid::menuRequested, this, &BrowserView::showMenu);
     connect(m_listingArea, &ListingArea::filesDropped, m_browser, &BrowserModel::upload);
@@ -207,6 +222,29 @@ void BrowserView::showPreview()
     m_preview->activateWindow();
 }
 
+void BrowserView::runKeyCommand(ListingKeys::Command command)
+{
+    // Each key acts on one item: with none or several selected it does nothing.
+    const QList<BrowserItem> selected = m_browser->selectedItems();
+    if (selected.size() != 1)
+        return;
+    const BrowserItem item = selected.first();
+    switch (command) {
+    case ListingKeys::Command::Open:
+        open(item);
+        break;
+    case ListingKeys::Command::Preview:
+        if (!item.isFolder)
+            m_browser->quickLook(item);
+        break;
+    case ListingKeys::Command::Rename:
+        m_model->setSheet(AppSheet::renameItem(item));
+        break;
+    case ListingKeys::Command::None:
+        break;
+    }
+}
+
 void BrowserView::open(const BrowserItem &item)
 {
     if (item.isFolder)
@@ -266,7 +304,13 @@ QMenu *BrowserView::contextMenu(const QList<BrowserItem> &items)
 
 void BrowserView::showMenu(const QList<BrowserItem> &items, const QPoint &globalPosition)
 {
-    contextMenu(items)->popup(globalPosition);
+    QMenu *menu = contextMenu(items);
+    // The listings mark the row the menu is about until it closes.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        m_table->setMenuKey(QString());
+        m_grid->setMenuKey(QString());
+    });
+    menu->popup(globalPosition);
 }
 
 void BrowserView::confirmDelete(const QList<BrowserItem> &items)

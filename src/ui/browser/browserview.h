@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/browser/listingkeys.h"
 #include "ui/model/browseritem.h"
 #include "ui/model/shellservices.h"
 
@@ -50,6 +51,7 @@ private:
     void showMessage();
     void showPreview();
     void showMenu(const QList<BrowserItem> &items, const QPoint &globalPosition);
+    void runKeyCommand(ListingKeys::Command command);
     void open(const BrowserItem &item);
     void confirmDelete(const QList<BrowserItem> &items);
 

@@ -1,5 +1,7 @@
 #include "ui/browser/iconcelldelegate.h"
 
+#include "ui/browser/listingadapter.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
@@ -9,6 +11,7 @@ namespace {
 constexpr int kNamePaddingX = 5;
 constexpr int kNamePaddingY = 1;
 constexpr int kMaxLines = 2;
+constexpr int kMenuMarkRadius = 6;
 
 } // namespace
 
@@ -31,37 +34,42 @@ int IconCellDelegate::cellHeight(const QFontMetrics &metrics) const
            kPadding;
 }
 
+QString IconCellDelegate::elidedKeepingExtension(const QString &name, const QFontMetrics &metrics,
+                                                 int width)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QString extension = name.mid(dot);
+        const int room = width - metrics.horizontalAdvance(extension);
+        // Only when a few characters of the stem can stay beside it.
+        if (room >= metrics.horizontalAdvance(QStringLiteral("ab\u2026yz")))
+            return metrics.elidedText(name.left(dot), Qt::ElideMiddle, room) + extension;
+    }
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+}
+
 QStringList IconCellDelegate::nameLines(const QString &name, const QFont &font, int width)
 {
     const QFontMetrics metrics(font);
     // Most names fit on one line; laying text out is what makes a grid slow to paint.
     if (metrics.horizontalAdvance(name) <= width)
         return {name};
-    const auto layOut = [&](const QString &text) {
-        QStringList lines;
-        QTextLayout layout(text);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.setFont(font);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return lines;
-    };
-    QStringList lines = layOut(name);
-    if (lines.size() <= kMaxLines)
-        return lines;
-    // Too long: cut the middle away until what is left fits in two lines.
-    for (int budget = kMaxLines * width; budget > 0; budget -= qMax(1, width / 8)) {
-        lines = layOut(metrics.elidedText(name, Qt::ElideMiddle, budget));
-        if (lines.size() <= kMaxLines)
-            return lines;
-    }
-    return {metrics.elidedText(name, Qt::ElideMiddle, width)};
+    // The first line ends between words; a word too long for a line is never broken.
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const QString head = name.left(first.textLength()).trimmed();
+    const QString rest = name.mid(first.textLength()).trimmed();
+    if (first.naturalTextWidth() > width || head.isEmpty() || rest.isEmpty())
+        return {elidedKeepingExtension(name, metrics, width)};
+    return {head, elidedKeepingExtension(rest, metrics, width)};
 }
 
 void IconCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -93,6 +101,15 @@ void IconCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool selected = opt.state & QStyle::State_Selected;
     const QPalette::ColorGroup group =
         opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    if (!m_menuKey.isEmpty() && index.data(ListingAdapter::KeyRole).toString() == m_menuKey) {
+        // Right click leaves the selection alone, so the cell the menu is about has its own mark.
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(opt.palette.color(QPalette::Active, QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        const QRect marked(cell.left() + 2, cell.top() + 1, cell.width() - 4,
+                           nameRect.bottom() + 3 - cell.top());
+        painter->drawRoundedRect(QRectF(marked), kMenuMarkRadius, kMenuMarkRadius);
+    }
     if (selected) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);

@@ -6,6 +6,7 @@
 #include "ui/model/browsermodel.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
@@ -78,22 +79,62 @@ void IconsGrid::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QListView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT itemOpened(m_adapter->itemAt(index.row()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    // With several cells selected (a Ctrl double click) nothing opens.
+    const BrowserItem item = m_adapter->itemAt(index.row());
+    const QList<BrowserItem> selected = m_browser->selectedItems();
+    if (selected.size() == 1 && selected.first().key == item.key)
+        Q_EMIT itemOpened(item);
+}
+
+void IconsGrid::keyPressEvent(QKeyEvent *event)
+{
+    const ListingKeys::Command command = m_keys.commandOf(event);
+    if (command == ListingKeys::Command::None) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT keyCommand(command);
+}
+
+void IconsGrid::keyboardSearch(const QString &search)
+{
+    m_keys.typed();
+    QListView::keyboardSearch(search);
 }
 
 void IconsGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    if (event->reason() != QContextMenuEvent::Keyboard || !currentIndex().isValid())
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        requestKeyboardMenu();
+}
+
+void IconsGrid::requestKeyboardMenu()
+{
+    // The grid has no background menu.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
         return;
-    requestMenu(currentIndex(), viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+    scrollTo(current);
+    requestMenu(current, viewport()->mapToGlobal(visualRect(current).center()));
 }
 
 void IconsGrid::requestMenu(const QModelIndex &index, const QPoint &globalPosition)
 {
+    setMenuKey(m_adapter->keyAt(index.row()));
     if (selectionModel()->isSelected(index))
         Q_EMIT menuRequested(m_browser->selectedItems(), globalPosition);
     else
         Q_EMIT menuRequested({m_adapter->itemAt(index.row())}, globalPosition);
+}
+
+void IconsGrid::setMenuKey(const QString &key)
+{
+    if (m_delegate->menuKey() == key)
+        return;
+    m_delegate->setMenuKey(key);
+    viewport()->update();
 }

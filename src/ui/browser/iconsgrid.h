@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/browser/listingkeys.h"
+
 #include <QList>
 #include <QListView>
 
@@ -10,9 +12,9 @@ struct BrowserItem;
 
 // The listing of icons mode: a grid of the displayed items of the listed level, cells 92 to
 // 128 px wide filling the width, its selection bound to the browser's. A click selects the cell,
-// Ctrl+click adds or removes it, a double click opens it; a right click on a cell asks for the
-// menu of the selection (the cell selected) or of that cell alone. Clicks between cells do
-// nothing. GUI thread.
+// Ctrl+click adds or removes it, a double click opens it (unless several are selected); a right
+// click on a cell asks for the menu of the selection (the cell selected) or of that cell alone,
+// and the cell stays marked while that menu is open. Clicks between cells do nothing. GUI thread.
 class IconsGrid : public QListView
 {
     Q_OBJECT
@@ -28,14 +30,22 @@ public:
     ListingAdapter *adapter() const { return m_adapter; }
     IconCellDelegate *cellDelegate() const { return m_delegate; }
 
+    // Asks for the menu of the current cell, over it: the Menu key and Shift+F10.
+    void requestKeyboardMenu();
+    // Marks the cell of this key (none for an empty key) as the one an open menu acts on.
+    void setMenuKey(const QString &key);
+
 Q_SIGNALS:
     void itemOpened(const BrowserItem &item);
+    void keyCommand(ListingKeys::Command command);
     void menuRequested(const QList<BrowserItem> &items, const QPoint &globalPosition);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -45,4 +55,5 @@ private:
     BrowserModel *const m_browser;
     ListingAdapter *const m_adapter;
     IconCellDelegate *const m_delegate;
+    ListingKeys m_keys;
 };

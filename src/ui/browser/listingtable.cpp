@@ -8,13 +8,16 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 // Name, Size, Kind, Date Modified.
 constexpr int kIdealWidths[] = {320, 80, 140, 160};
-constexpr int kMinimumWidth = 60;
 
 } // namespace
 
@@ -39,10 +42,14 @@ ListingTable::ListingTable(BrowserModel *browser, QWidget *parent)
     QHeaderView *head = header();
     head->setSectionsClickable(true);
     head->setSortIndicatorShown(true);
-    head->setMinimumSectionSize(kMinimumWidth);
-    head->setStretchLastSection(true);
+    // The header knows one minimum for all columns; each column's own is kept on resize.
+    head->setMinimumSectionSize(
+        *std::min_element(std::begin(kMinimumWidths), std::end(kMinimumWidths)));
+    head->setStretchLastSection(false);
     for (int column = 0; column < ListingAdapter::ColumnCount; ++column)
         head->resizeSection(column, kIdealWidths[column]);
+    connect(head, &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { keepColumnWidths(column, width); });
     showSortOrder();
     connect(head, &QHeaderView::sortIndicatorChanged, this,
             [browser](int section, Qt::SortOrder order) {
@@ -78,21 +85,48 @@ void ListingTable::mouseDoubleClickEvent(QMouseEvent *event)
     // A double click on a chevron is two folding clicks, taken by the name cell.
     if (event->button() != Qt::LeftButton || !index.isValid() || !event->isAccepted())
         return;
+    const BrowserItem item = m_adapter->itemAt(index.row());
     const QRect cell = visualRect(index.siblingAtColumn(ListingAdapter::NameColumn));
-    if (m_adapter->itemAt(index.row()).isFolder &&
+    if (item.isFolder &&
         NameCellDelegate::chevronRect(cell, index.data(ListingAdapter::DepthRole).toInt())
             .contains(event->position().toPoint()))
         return;
-    Q_EMIT itemOpened(m_adapter->itemAt(index.row()));
+    // With several rows selected (a Shift or Ctrl double click) nothing opens.
+    const QList<BrowserItem> selected = m_browser->selectedItems();
+    if (selected.size() == 1 && selected.first().key == item.key)
+        Q_EMIT itemOpened(item);
+}
+
+void ListingTable::keyPressEvent(QKeyEvent *event)
+{
+    const ListingKeys::Command command = m_keys.commandOf(event);
+    if (command == ListingKeys::Command::None) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT keyCommand(command);
+}
+
+void ListingTable::keyboardSearch(const QString &search)
+{
+    m_keys.typed();
+    QTreeView::keyboardSearch(search);
 }
 
 void ListingTable::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     // Mouse menus open on the press already.
-    if (event->reason() != QContextMenuEvent::Keyboard)
-        return;
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        requestKeyboardMenu();
+}
+
+void ListingTable::requestKeyboardMenu()
+{
     const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
     const QPoint where = current.isValid() ? visualRect(current).bottomLeft() : QPoint(0, 0);
     requestMenu(current, viewport()->mapToGlobal(where));
 }
@@ -105,8 +139,68 @@ void ListingTable::requestMenu(const QModelIndex &index, const QPoint &globalPos
             items = m_browser->selectedItems();
         else
             items = {m_adapter->itemAt(index.row())};
+        setMenuKey(m_adapter->keyAt(index.row()));
     }
     Q_EMIT menuRequested(items, globalPosition);
+}
+
+void ListingTable::setMenuKey(const QString &key)
+{
+    if (m_menuKey == key)
+        return;
+    m_menuKey = key;
+    viewport()->update();
+}
+
+void ListingTable::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (m_menuKey.isEmpty() || m_adapter->keyAt(index.row()) != m_menuKey)
+        return;
+    // Right click leaves the selection alone, so the row the menu is about needs its own mark.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 2));
+    painter->setBrush(Qt::NoBrush);
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 3, 3);
+    painter->restore();
+}
+
+void ListingTable::keepColumnWidths(int column, int width)
+{
+    if (m_fittingColumns)
+        return;
+    if (width < kMinimumWidths[column]) {
+        header()->resizeSection(column, kMinimumWidths[column]);
+        return;
+    }
+    if (column != ListingAdapter::NameColumn)
+        fitNameColumn();
+}
+
+bool ListingTable::viewportEvent(QEvent *event)
+{
+    const bool handled = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        fitNameColumn();
+    return handled;
+}
+
+void ListingTable::fitNameColumn()
+{
+    // Name takes the width the other columns leave, down to its minimum.
+    QHeaderView *head = header();
+    int others = 0;
+    for (int column = 0; column < ListingAdapter::ColumnCount; ++column) {
+        if (column != ListingAdapter::NameColumn)
+            others += head->sectionSize(column);
+    }
+    const int name = qMax(kMinimumWidths[ListingAdapter::NameColumn], viewport()->width() - others);
+    m_fittingColumns = true;
+    head->resizeSection(ListingAdapter::NameColumn, name);
+    m_fittingColumns = false;
 }
 
 void ListingTable::updateSpinnerTimer()

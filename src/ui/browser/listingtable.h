@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/browser/listingkeys.h"
+
 #include <QBasicTimer>
 #include <QList>
 #include <QTreeView>
@@ -10,19 +12,29 @@ struct BrowserItem;
 
 // The listing of list and tree mode: one flat table of the displayed rows (nesting is drawn by
 // the name cell), its selection and sort order bound to the browser's. A double click opens the
-// row; a right click asks for the menu of the rows it concerns without changing the selection.
-// GUI thread.
+// row unless several are selected; a right click asks for the menu of the rows it concerns without
+// changing the selection, and the row stays marked while that menu is open. The Name column takes
+// the width the others leave; no column gets narrower than its minimum. GUI thread.
 class ListingTable : public QTreeView
 {
     Q_OBJECT
 public:
     explicit ListingTable(BrowserModel *browser, QWidget *parent = nullptr);
 
+    // Name, Size, Kind, Date Modified.
+    static constexpr int kMinimumWidths[] = {180, 60, 80, 120};
+
     ListingAdapter *adapter() const { return m_adapter; }
 
+    // Asks for the menu of the current row, below it: the Menu key and Shift+F10.
+    void requestKeyboardMenu();
+    // Marks the row of this key (none for an empty key) as the one an open menu acts on.
+    void setMenuKey(const QString &key);
+
 Q_SIGNALS:
-    // A double click on a row.
+    // A double click on a row while it is the only one selected.
     void itemOpened(const BrowserItem &item);
+    void keyCommand(ListingKeys::Command command);
     // A right click: on a selected row the selection, on another row that row, below the rows
     // nothing (the background menu).
     void menuRequested(const QList<BrowserItem> &items, const QPoint &globalPosition);
@@ -31,6 +43,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+    bool viewportEvent(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -39,8 +56,13 @@ private:
     void requestMenu(const QModelIndex &index, const QPoint &globalPosition);
     void showSortOrder();
     void updateSpinnerTimer();
+    void keepColumnWidths(int column, int width);
+    void fitNameColumn();
 
     BrowserModel *const m_browser;
     ListingAdapter *const m_adapter;
     QBasicTimer m_spinnerTimer;
+    ListingKeys m_keys;
+    QString m_menuKey;
+    bool m_fittingColumns = false;
 };

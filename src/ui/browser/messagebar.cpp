@@ -1,5 +1,6 @@
 #include "ui/browser/messagebar.h"
 
+#include "ui/browser/messagetext.h"
 #include "ui/common/symbolicon.h"
 
 #include <QHBoxLayout>
@@ -7,7 +8,7 @@
 #include <QToolButton>
 
 MessageBar::MessageBar(QWidget *parent)
-    : QFrame(parent), m_text(new QLabel(this)), m_close(new QToolButton(this))
+    : QFrame(parent), m_text(new MessageText(this)), m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("messageBar"));
     // A soft amber that reads as a warning on light and dark window colours alike.
@@ -23,9 +24,6 @@ MessageBar::MessageBar(QWidget *parent)
 
     auto *icon = new QLabel(this);
     icon->setPixmap(symbolIcon(Symbol::ExclamationmarkTriangle, amber.darker(115)).pixmap(16, 16));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_close->setIcon(symbolIcon(Symbol::XMark));
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Close"));
@@ -35,13 +33,13 @@ MessageBar::MessageBar(QWidget *parent)
     layout->setContentsMargins(10, 5, 6, 5);
     layout->setSpacing(8);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(m_text, 1);
+    layout->addWidget(m_text, 1, Qt::AlignVCenter);
     layout->addWidget(m_close, 0, Qt::AlignTop);
 }
 
 QString MessageBar::text() const
 {
-    return m_text->text();
+    return m_text->toPlainText();
 }
 
 void MessageBar::setText(const QString &text)

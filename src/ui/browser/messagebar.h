@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class QLabel;
+class MessageText;
 class QToolButton;
 
 // A message above the listing (a failed child listing, an operation's failure, a preview
@@ -22,6 +22,6 @@ Q_SIGNALS:
     void closeClicked();
 
 private:
-    QLabel *m_text;
+    MessageText *m_text;
     QToolButton *m_close;
 };

@@ -4,10 +4,13 @@
 #include "ui/common/busyindicator.h"
 #include "ui/model/browsermodel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 
@@ -123,4 +126,22 @@ bool NameCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         }
     }
     return true;
+}
+
+bool NameCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.data(ListingAdapter::IsFolderRole).toBool()) {
+        const QRect chevron =
+            chevronRect(option.rect, index.data(ListingAdapter::DepthRole).toInt());
+        if (chevron.contains(event->pos())) {
+            const bool expanded = m_browser->expandedFolders().contains(
+                index.data(ListingAdapter::KeyRole).toString());
+            QToolTip::showText(event->globalPos(),
+                               expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+                               view->viewport(), chevron);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kIconSize = 14;
+// The fewest characters a shortened crumb keeps, in average widths.
+constexpr int kShortestCrumb = 6;
 
 QFont captionFont(const QWidget *widget)
 {
@@ -68,6 +70,7 @@ void PathBar::rebuild()
         delete item;
     }
     m_crumbs.clear();
+    m_labels.clear();
     m_separators.clear();
 
     const QList<BrowserModel::Breadcrumb> crumbs = m_browser->breadcrumbs();
@@ -105,6 +108,7 @@ void PathBar::rebuild()
         const QString label = visibleControls(crumb.label);
         button->setText(BrowserTexts::menuText(label));
         button->setToolTip(plainToolTip(label));
+        m_labels.append(label);
         connect(button, &QToolButton::clicked, m_browser,
                 [browser = m_browser, prefix = crumb.prefix] { browser->navigate(prefix); });
         m_crumbs.append(button);
@@ -123,6 +127,7 @@ void PathBar::fold()
     QMenu *menu = m_overflow->menu();
     menu->clear();
     for (qsizetype i = 0; i < count; ++i) {
+        m_crumbs.at(i)->setText(BrowserTexts::menuText(m_labels.at(i)));
         m_crumbs.at(i)->setVisible(true);
         if (i > 0)
             m_separators.at(i - 1)->setVisible(true);
@@ -151,6 +156,18 @@ void PathBar::fold()
         m_overflowSeparator->setVisible(true);
         QToolButton *crumb = m_crumbs.at(folded);
         menu->addAction(crumb->icon(), crumb->text(), crumb, &QToolButton::click);
+    }
+    // Still too wide (a long folder name): shorten the last crumb, then the first, in the middle.
+    for (const qsizetype i : {count - 1, qsizetype(0)}) {
+        const int excess = needed() - width();
+        if (excess <= 0 || i < 0)
+            break;
+        QToolButton *crumb = m_crumbs.at(i);
+        const QFontMetrics metrics(crumb->font());
+        const int room = qMax(metrics.averageCharWidth() * kShortestCrumb,
+                              metrics.horizontalAdvance(m_labels.at(i)) - excess);
+        crumb->setText(
+            BrowserTexts::menuText(metrics.elidedText(m_labels.at(i), Qt::ElideMiddle, room)));
     }
 }
 

@@ -32,6 +32,7 @@ private:
     BrowserModel *const m_browser;
     QHBoxLayout *const m_layout;
     QList<QToolButton *> m_crumbs;
+    QList<QString> m_labels;       // each crumb's whole name, as shown
     QList<QWidget *> m_separators; // before crumb i + 1
     QToolButton *m_overflow = nullptr;
     QWidget *m_overflowSeparator = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/common/urlopener.h"
 #include "ui/common/visiblecontrols.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +85,11 @@ PreviewWindow::PreviewWindow(std::shared_ptr<DialogPresenter> dialogs,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    auto *closeWindow = new QAction(this);
+    closeWindow->setShortcut(QKeySequence::Cancel);
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeWindow);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
 }
 
 PreviewWindow::~PreviewWindow()

@@ -13,8 +13,8 @@ class UrlOpener;
 // The preview window of a fetched file: an image scaled to fit, a PDF paged, text read-only (its
 // first MiB), anything else a panel with the file's icon, name, kind and size. Every preview
 // offers "Open With Default Application", which asks first when the file could run code. One
-// window shows one file; showFile() replaces it. Emits closed() when the user closes it.
-// GUI thread.
+// window shows one file; showFile() replaces it. Escape closes it. Emits closed() when the user
+// closes it. GUI thread.
 class PreviewWindow : public QWidget
 {
     Q_OBJECT

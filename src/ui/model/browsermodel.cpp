@@ -405,9 +405,12 @@ void BrowserModel::goUp()
 {
     if (m_prefix.isEmpty())
         return;
+    const QString from = m_prefix;
     const QString withoutSlash = m_prefix.chopped(1);
     const qsizetype slash = withoutSlash.lastIndexOf(QLatin1Char('/'));
     navigate(slash < 0 ? QString() : withoutSlash.left(slash + 1));
+    // The folder it came from stays selected, as file managers do.
+    setSelection({from});
 }
 
 void BrowserModel::refreshSoon()

@@ -166,7 +166,7 @@ public:
     // Both do nothing while no bucket is open.
     void goBack();
     void goForward();
-    // To the enclosing folder; nothing at the root.
+    // To the enclosing folder, with the folder it left selected; nothing at the root.
     void goUp();
     // One load() 0.6 s after the last of a burst of calls, of whatever is shown by then.
     void refreshSoon();

@@ -6,8 +6,13 @@
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
+#include "ui/browser/browsertoolbar.h"
 #include "ui/browser/browserview.h"
+#include "ui/browser/listingadapter.h"
+#include "ui/browser/listingtable.h"
+#include "ui/browser/messagebar.h"
 #include "ui/common/placeholderview.h"
+#include "ui/common/symbolicon.h"
 #include "ui/help/helparticleview.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
@@ -64,6 +69,11 @@ private Q_SLOTS:
     void theWindowsAndTheConnectSheetWriteNothing();
     void startsWithTheAccountFileAndBrowsesTheChosenBucket();
     void aWebLinkTheDesktopCannotOpenRaisesTheAlert();
+    void enclosingFolderKeySelectsTheFolderItCameFrom();
+    void longMessagesAndPathsLeaveTheMinimumSizeAlone();
+
+private:
+    BrowserView *openBucket(const QStringList &keys);
 
 private:
     QWidget *window(const char *identifier) const
@@ -321,6 +331,85 @@ void TstCairnboxApp::aWebLinkTheDesktopCannotOpenRaisesTheAlert()
     QCOMPARE(m_app->model()->alertMessage(), message);
     QVERIFY(dialogs->alertOpen());
     QCOMPARE(dialogs->shown().last().text, message);
+}
+
+BrowserView *TstCairnboxApp::openBucket(const QStringList &keys)
+{
+    MotoFixture moto;
+    const QString bucket = TestServices::uniqueName(QStringLiteral("app"));
+    moto.createBucket(bucket);
+    moto.putObjects(bucket, keys);
+    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
+    m_app->show();
+    m_app->mainWindow()->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_app->mainWindow()))
+        return nullptr;
+    m_app->model()->setSelection(BucketSelection{account.id, bucket});
+    if (!QTest::qWaitFor([this] { return !m_app->model()->browser()->isLoading(); }))
+        return nullptr;
+    return qobject_cast<BrowserView *>(m_app->contentView()->detail());
+}
+
+void TstCairnboxApp::enclosingFolderKeySelectsTheFolderItCameFrom()
+{
+    BrowserView *view = openBucket({QStringLiteral("photos/2024/a.jpg"), QStringLiteral("b.txt")});
+    QVERIFY(view);
+    BrowserModel *browser = m_app->model()->browser();
+    browser->navigate(QStringLiteral("photos/2024/"));
+    QTRY_VERIFY(!browser->isLoading());
+    view->table()->setFocus();
+    QTest::keyClick(view->table(), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(browser->prefix(), QStringLiteral("photos/"));
+    QCOMPARE(browser->selection(), QSet<QString>{QStringLiteral("photos/2024/")});
+    QTRY_VERIFY(!browser->isLoading());
+    QVERIFY(view->table()->selectionModel()->isRowSelected(
+        view->table()->adapter()->rowOfKey(QStringLiteral("photos/2024/"))));
+    // Return then opens it again.
+    QTest::keyClick(view->table(), Qt::Key_Return);
+    QCOMPARE(browser->prefix(), QStringLiteral("photos/2024/"));
+    QTRY_VERIFY(!browser->isLoading());
+}
+
+void TstCairnboxApp::longMessagesAndPathsLeaveTheMinimumSizeAlone()
+{
+    const QString longName = QStringLiteral("exports_") + QString(200, QLatin1Char('x'));
+    // With the desktop's icons, as the user sees the toolbar.
+    selectIconTheme();
+    BrowserView *view = openBucket({longName + QStringLiteral("/a.csv"), QStringLiteral("gone")});
+    QVERIFY(view);
+    QMainWindow *main = m_app->mainWindow();
+    main->resize(main->minimumSize());
+    QTRY_COMPARE(main->width(), CairnboxApp::kMainMinimumWidth);
+    const auto fitsTheMinimum = [&] {
+        QVERIFY2(main->minimumSizeHint().width() <= CairnboxApp::kMainMinimumWidth,
+                 qPrintable(QString::number(main->minimumSizeHint().width())));
+        QCOMPARE(main->minimumSize(), QSize(760, 440));
+        // The browser fits beside the narrowest sidebar.
+        QVERIFY2(view->minimumSizeHint().width() <=
+                     CairnboxApp::kMainMinimumWidth - ContentView::kSidebarMinimumWidth,
+                 qPrintable(QString::number(view->minimumSizeHint().width())));
+        QVERIFY(m_app->contentView()->splitter()->widget(0)->width() >= 190);
+        QVERIFY(view->geometry().right() < main->width());
+    };
+    fitsTheMinimum();
+
+    // A failure text naming a long key, and the long folder's path.
+    BrowserItem gone = BrowserItem::folder(QStringLiteral("missing"));
+    gone.isFolder = false;
+    m_app->model()->browser()->quickLook(gone);
+    QTRY_VERIFY(m_app->model()->browser()->errorMessage());
+    QTRY_VERIFY(view->messageBar()->isVisible());
+    view->messageBar()->setText(QStringLiteral("Could not delete 1 item. \u201C") + longName +
+                                QStringLiteral("/a.csv\u201D: AccessDenied"));
+    QCoreApplication::processEvents();
+    fitsTheMinimum();
+    m_app->model()->browser()->navigate(longName + QStringLiteral("/"));
+    QTRY_VERIFY(!m_app->model()->browser()->isLoading());
+    QCoreApplication::processEvents();
+    fitsTheMinimum();
 }
 
 QTEST_MAIN(TstCairnboxApp)

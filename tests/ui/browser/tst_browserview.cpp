@@ -16,6 +16,8 @@
 #include "ui/browser/previewwindow.h"
 #include "ui/common/busyindicator.h"
 #include "ui/common/placeholderview.h"
+#include "ui/common/plaintext.h"
+#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/manualsleeper.h"
@@ -26,11 +28,14 @@
 #include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -101,6 +107,20 @@ private Q_SLOTS:
     void selectionCommandsFollowTheShownSelection();
     void clicksAndIconsModeKeepKeysTheFilterHides();
     void pathBarNavigatesAndShowsNamesAsTheyAre();
+    void longMessagesAndPathsStayWithinTheView();
+    void doubleClickWithSeveralSelectedOpensNothing();
+    void columnsKeepTheirMinimumWidths_data();
+    void columnsKeepTheirMinimumWidths();
+    void nameColumnTakesTheSpareWidth();
+    void viewPickerAndChevronExplainThemselves();
+    void keysActAsFileManagersAnswerThem_data();
+    void keysActAsFileManagersAnswerThem();
+    void spaceWhileTypingANameBelongsToTheName();
+    void escapeClosesThePreviewAndEmptiesTheFilter();
+    void menuMarksTheRowItActsOnUntilItCloses();
+    void iconNamesBreakBetweenWordsElseKeepTheExtension_data();
+    void iconNamesBreakBetweenWordsElseKeepTheExtension();
+    void toolbarStaysPutWhileTheFilterIsUsed();
 
 private:
     void seed(const QStringList &keys);
@@ -111,6 +131,8 @@ private:
     QPoint cellPoint(const QString &key) const;
     void clickRows(const QStringList &keys);
     QMenu *openMenu(QWidget *viewport, const QPoint &at);
+    QAbstractItemView *listing() const;
+    void select(const QStringList &keys);
     QToolButton *buttonOf(QAction *action) const;
     void waitForListing() const;
 
@@ -212,6 +234,26 @@ QMenu *TstBrowserView::openMenu(QWidget *viewport, const QPoint &at)
         QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     }();
     return menu;
+}
+
+QAbstractItemView *TstBrowserView::listing() const
+{
+    if (browser()->viewMode() == BrowserViewMode::Icons)
+        return m_view->grid();
+    return table();
+}
+
+void TstBrowserView::select(const QStringList &keys)
+{
+    // Clicks on the listing that shows, the first one plain, then with Ctrl.
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const QString &key : keys) {
+        const QPoint at =
+            browser()->viewMode() == BrowserViewMode::Icons ? cellPoint(key) : rowPoint(key);
+        QTest::mouseClick(listing()->viewport(), Qt::LeftButton, modifiers, at);
+        modifiers = Qt::ControlModifier;
+    }
+    QCOMPARE(sorted(browser()->selection()), sorted(keys));
 }
 
 QToolButton *TstBrowserView::buttonOf(QAction *action) const
@@ -772,6 +814,394 @@ void TstBrowserView::pathBarNavigatesAndShowsNamesAsTheyAre()
     bar->overflowButton()->menu()->actions().first()->trigger();
     QCOMPARE(browser()->prefix(), QStringLiteral("R&D/"));
     waitForListing();
+}
+
+void TstBrowserView::longMessagesAndPathsStayWithinTheView()
+{
+    const QString longName = QStringLiteral("exports_") + QString(180, QLatin1Char('x'));
+    seed({u"gone.txt"_s, longName + u"/"_s + longName + u".csv"_s});
+    makeView(m_bucket);
+    const int minimumWidth = m_view->minimumSizeHint().width();
+
+    // A failure naming a long key: the bar wraps it inside its width and grows downwards.
+    m_moto->client()->deleteObject(m_bucket, QStringLiteral("gone.txt"));
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {},
+                       rowPoint(QStringLiteral("gone.txt")));
+    QTRY_VERIFY(m_view->messageBar()->isVisible());
+    const int oneMessageHeight = m_view->messageBar()->height();
+    const QString text = QStringLiteral("Could not delete 1 item. \u201C") + longName + u"/"_s +
+                         longName + QStringLiteral(".csv\u201D: AccessDenied");
+    m_view->messageBar()->setText(text);
+    QCOMPARE(m_view->messageBar()->text(), text);
+    QTRY_VERIFY(m_view->messageBar()->height() > 2 * oneMessageHeight);
+    QVERIFY(m_view->minimumSizeHint().width() <= minimumWidth);
+    QVERIFY(m_view->messageBar()->geometry().right() < m_view->width());
+    QVERIFY(m_view->messageBar()->closeButton()->geometry().right() <
+            m_view->messageBar()->width());
+
+    // A long folder name: its crumb is shortened in the middle to fit the bar.
+    browser()->navigate(longName + u"/"_s);
+    waitForListing();
+    PathBar *bar = m_view->pathBar();
+    QCOMPARE(bar->crumbs().size(), 2);
+    QToolButton *last = bar->crumbs().last();
+    QTRY_VERIFY(last->geometry().right() < bar->width());
+    QVERIFY(last->text().contains(u'\u2026'));
+    QCOMPARE(last->toolTip(), plainToolTip(longName));
+    QVERIFY(m_view->minimumSizeHint().width() <= minimumWidth);
+    // Room again: the whole name comes back.
+    m_view->resize(3000, m_view->height());
+    QTRY_COMPARE(last->text(), longName);
+}
+
+void TstBrowserView::doubleClickWithSeveralSelectedOpensNothing()
+{
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    // A double click as the desktop delivers it: a click, then the double click.
+    const auto doubleClick = [](QWidget *viewport, Qt::KeyboardModifiers modifiers,
+                                const QPoint &at) {
+        QTest::mouseClick(viewport, Qt::LeftButton, modifiers, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, modifiers, at);
+    };
+    clickRows({u"a.txt"_s});
+    doubleClick(table()->viewport(), Qt::ShiftModifier, rowPoint(QStringLiteral("b.bin")));
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"a.txt"_s, u"b.bin"_s}));
+    doubleClick(table()->viewport(), Qt::ControlModifier, rowPoint(QStringLiteral("docs/")));
+    QCOMPARE(browser()->selection().size(), 3);
+
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    IconsGrid *grid = m_view->grid();
+    doubleClick(grid->viewport(), Qt::ControlModifier, cellPoint(QStringLiteral("a.txt")));
+    QCOMPARE(sorted(browser()->selection()), (QStringList{u"b.bin"_s, u"docs/"_s}));
+    QTest::qWait(300);
+    QCOMPARE(browser()->prefix(), QString());
+    QVERIFY(!m_view->previewWindow());
+
+    // One selected: the double click opens it.
+    doubleClick(grid->viewport(), Qt::NoModifier, cellPoint(QStringLiteral("docs/")));
+    QCOMPARE(browser()->prefix(), QStringLiteral("docs/"));
+    waitForListing();
+}
+
+void TstBrowserView::columnsKeepTheirMinimumWidths_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("minimum");
+    QTest::newRow("Name") << int(ListingAdapter::NameColumn) << 180;
+    QTest::newRow("Size") << int(ListingAdapter::SizeColumn) << 60;
+    QTest::newRow("Kind") << int(ListingAdapter::KindColumn) << 80;
+    QTest::newRow("Date Modified") << int(ListingAdapter::ModifiedColumn) << 120;
+}
+
+void TstBrowserView::columnsKeepTheirMinimumWidths()
+{
+    QFETCH(int, column);
+    QFETCH(int, minimum);
+    seed({u"a.txt"_s});
+    makeView(m_bucket);
+    // A drag of the column's right edge far to the left.
+    QHeaderView *header = table()->header();
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 100, y));
+    QTest::mouseMove(header->viewport(), QPoint(header->sectionViewportPosition(column) + 5, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(column) + 5, y));
+    QCOMPARE(header->sectionSize(column), minimum);
+}
+
+void TstBrowserView::nameColumnTakesTheSpareWidth()
+{
+    seed({u"a.txt"_s});
+    makeView(m_bucket);
+    QHeaderView *header = table()->header();
+    const auto width = [header](ListingAdapter::Column column) {
+        return header->sectionSize(column);
+    };
+    const int name = width(ListingAdapter::NameColumn);
+    const int date = width(ListingAdapter::ModifiedColumn);
+    m_view->resize(m_view->width() + 300, m_view->height());
+    QTRY_COMPARE(width(ListingAdapter::NameColumn), name + 300);
+    QCOMPARE(width(ListingAdapter::ModifiedColumn), date);
+    // The columns fill the table, no more.
+    int total = 0;
+    for (int column = 0; column < ListingAdapter::ColumnCount; ++column)
+        total += header->sectionSize(column);
+    QCOMPARE(total, table()->viewport()->width());
+    // Too little left for Name: it stops at its minimum.
+    header->resizeSection(ListingAdapter::ModifiedColumn, table()->viewport()->width());
+    QCOMPARE(width(ListingAdapter::NameColumn), 180);
+}
+
+void TstBrowserView::viewPickerAndChevronExplainThemselves()
+{
+    seed({u"a.txt"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    BrowserToolbar *bar = m_view->toolbar();
+    for (QAction *view : {bar->listAction(), bar->iconsAction(), bar->treeAction()})
+        QCOMPARE(buttonOf(view)->toolTip(), QStringLiteral("View as List, Icons, or Tree"));
+
+    const auto toolTipAt = [this](const QPoint &at) {
+        QToolTip::hideText();
+        [] {
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }();
+        QHelpEvent help(QEvent::ToolTip, at, table()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const int row = table()->adapter()->rowOfKey(QStringLiteral("docs/"));
+    const QRect cell = table()->visualRect(table()->adapter()->index(row, 0));
+    const QPoint chevron = NameCellDelegate::chevronRect(cell, 0).center();
+    QCOMPARE(toolTipAt(chevron), QStringLiteral("Expand"));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, chevron);
+    QTRY_VERIFY(table()->adapter()->rowOfKey(QStringLiteral("docs/readme.md")) >= 0);
+    QCOMPARE(toolTipAt(chevron), QStringLiteral("Collapse"));
+    // A file has no chevron, and the name says nothing of one.
+    QCOMPARE(toolTipAt(rowPoint(QStringLiteral("docs/"))), QString());
+    const int file = table()->adapter()->rowOfKey(QStringLiteral("a.txt"));
+    const QRect fileCell = table()->visualRect(table()->adapter()->index(file, 0));
+    QCOMPARE(toolTipAt(NameCellDelegate::chevronRect(fileCell, 0).center()), QString());
+}
+
+void TstBrowserView::keysActAsFileManagersAnswerThem_data()
+{
+    QTest::addColumn<BrowserViewMode>("mode");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    // "open:KEY", "preview:KEY", "rename:KEY", "delete", "menu:FIRST TITLE" or "nothing".
+    QTest::addColumn<QString>("outcome");
+
+    const auto list = BrowserViewMode::List;
+    const auto icons = BrowserViewMode::Icons;
+    const auto tree = BrowserViewMode::Tree;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Return opens a folder")
+        << list << QStringList{u"docs/"_s} << int(Qt::Key_Return) << none << u"open:docs/"_s;
+    QTest::newRow("Enter previews a file")
+        << list << QStringList{u"a.txt"_s} << int(Qt::Key_Enter)
+        << Qt::KeyboardModifiers(Qt::KeypadModifier) << u"preview:a.txt"_s;
+    QTest::newRow("Return opens a nested folder in tree mode")
+        << tree << QStringList{u"docs/sub/"_s} << int(Qt::Key_Return) << none
+        << u"open:docs/sub/"_s;
+    QTest::newRow("Return previews a file in icons mode")
+        << icons << QStringList{u"a.txt"_s} << int(Qt::Key_Return) << none << u"preview:a.txt"_s;
+    QTest::newRow("Return with two selected does nothing")
+        << list << QStringList{u"a.txt"_s, u"b.bin"_s} << int(Qt::Key_Return) << none
+        << u"nothing"_s;
+    QTest::newRow("Space previews a file")
+        << list << QStringList{u"a.txt"_s} << int(Qt::Key_Space) << none << u"preview:a.txt"_s;
+    QTest::newRow("Space previews a file in icons mode")
+        << icons << QStringList{u"b.bin"_s} << int(Qt::Key_Space) << none << u"preview:b.bin"_s;
+    QTest::newRow("Space on a folder does nothing")
+        << list << QStringList{u"docs/"_s} << int(Qt::Key_Space) << none << u"nothing"_s;
+    QTest::newRow("F2 renames") << list << QStringList{u"a.txt"_s} << int(Qt::Key_F2) << none
+                                << u"rename:a.txt"_s;
+    QTest::newRow("F2 renames in icons mode")
+        << icons << QStringList{u"docs/"_s} << int(Qt::Key_F2) << none << u"rename:docs/"_s;
+    QTest::newRow("Delete asks first in icons mode")
+        << icons << QStringList{u"a.txt"_s} << int(Qt::Key_Delete) << none << u"delete"_s;
+    QTest::newRow("Shift+F10 opens the row's menu")
+        << list << QStringList{u"a.txt"_s} << int(Qt::Key_F10)
+        << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"menu:Quick Look"_s;
+    QTest::newRow("Shift+F10 opens the cell's menu in icons mode")
+        << icons << QStringList{u"docs/"_s} << int(Qt::Key_F10)
+        << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"menu:Open"_s;
+    QTest::newRow("Menu opens the row's menu in tree mode")
+        << tree << QStringList{u"docs/sub/"_s} << int(Qt::Key_Menu) << none << u"menu:Open"_s;
+}
+
+void TstBrowserView::keysActAsFileManagersAnswerThem()
+{
+    QFETCH(BrowserViewMode, mode);
+    QFETCH(QStringList, selected);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, outcome);
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s, u"docs/sub/x.txt"_s});
+    makeView(m_bucket);
+    browser()->setViewMode(mode);
+    if (mode == BrowserViewMode::Tree)
+        QTRY_VERIFY(table()->adapter()->rowOfKey(QStringLiteral("docs/sub/")) >= 0);
+    select(selected);
+    QAbstractItemView *view = listing();
+    QVERIFY(view->hasFocus());
+
+    if (key == Qt::Key_Menu) {
+        // What the platform sends for the Menu key besides the key itself.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  view->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(view, &menuKey);
+    } else {
+        QTest::keyClick(view, Qt::Key(key), modifiers);
+    }
+
+    const QString kind = outcome.section(u':', 0, 0);
+    const QString argument = outcome.section(u':', 1);
+    if (kind == u"open"_s) {
+        QCOMPARE(browser()->prefix(), argument);
+        waitForListing();
+    } else if (kind == u"preview"_s) {
+        QTRY_VERIFY(m_view->previewWindow() && m_view->previewWindow()->isVisible());
+        QCOMPARE(m_view->previewWindow()->windowTitle(), argument);
+    } else if (kind == u"rename"_s) {
+        QVERIFY(m_model->sheet());
+        QCOMPARE(m_model->sheet()->id(), u"rename-"_s + argument);
+    } else if (kind == u"delete"_s) {
+        QVERIFY(m_dialogs->confirmationOpen());
+        m_dialogs->answer(false);
+    } else if (kind == u"menu"_s) {
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(titlesOf(menu).first(), argument);
+        // At the current row, wherever the pointer is.
+        const QRect row = view->visualRect(view->currentIndex());
+        const QRect near(view->viewport()->mapToGlobal(row.topLeft()),
+                         QSize(row.width(), 2 * row.height()));
+        QVERIFY2(near.contains(menu->pos()),
+                 qPrintable(u"menu at %1,%2"_s.arg(menu->pos().x()).arg(menu->pos().y())));
+        QCOMPARE(sorted(browser()->selection()), sorted(selected));
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(browser()->prefix(), QString());
+        QVERIFY(!m_view->previewWindow());
+        QCOMPARE(m_model->sheet(), std::nullopt);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+}
+
+void TstBrowserView::spaceWhileTypingANameBelongsToTheName()
+{
+    seed({u"b a.txt"_s, u"b c.txt"_s, u"bz.txt"_s});
+    makeView(m_bucket);
+    table()->setFocus();
+    QTest::keyClicks(table(), QStringLiteral("b c"));
+    QCOMPARE(browser()->selection(), QSet<QString>{u"b c.txt"_s});
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QVERIFY(!m_view->previewWindow());
+    // Once typing has stopped, Space previews.
+    QTest::keyClick(table(), Qt::Key_Space);
+    QTRY_VERIFY(m_view->previewWindow() && m_view->previewWindow()->isVisible());
+    QCOMPARE(m_view->previewWindow()->windowTitle(), QStringLiteral("b c.txt"));
+}
+
+void TstBrowserView::escapeClosesThePreviewAndEmptiesTheFilter()
+{
+    seed({u"alpha.txt"_s, u"beta.txt"_s});
+    makeView(m_bucket);
+    select({u"alpha.txt"_s});
+    QTest::keyClick(table(), Qt::Key_Space);
+    QTRY_VERIFY(m_view->previewWindow() && m_view->previewWindow()->isVisible());
+    PreviewWindow *preview = m_view->previewWindow();
+    QTest::keyClick(preview->focusWidget() ? preview->focusWidget() : preview, Qt::Key_Escape);
+    QVERIFY(!preview->isVisible());
+    QCOMPARE(browser()->quickLookUrl(), std::nullopt);
+
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("al"));
+    QCOMPARE(table()->adapter()->rowCount(), 1);
+    QTest::keyClick(filter, Qt::Key_Escape);
+    QCOMPARE(filter->text(), QString());
+    QCOMPARE(browser()->searchText(), QString());
+    QCOMPARE(table()->adapter()->rowCount(), 2);
+}
+
+void TstBrowserView::menuMarksTheRowItActsOnUntilItCloses()
+{
+    seed({u"a.txt"_s, u"b.bin"_s, u"docs/readme.md"_s});
+    makeView(m_bucket);
+    select({u"a.txt"_s});
+    const QColor highlight = table()->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto marked = [&](QAbstractItemView *view, const QString &key) {
+        const auto *adapter = static_cast<ListingAdapter *>(view->model());
+        const QRect rect = view->visualRect(adapter->index(adapter->rowOfKey(key), 0));
+        const QImage image = view->viewport()->grab().toImage();
+        const QPoint probe = view == table() ? QPoint(rect.left() + 200, rect.top() + 1)
+                                             : QPoint(rect.left() + 2, rect.center().y());
+        const QColor pixel = image.pixelColor(probe * image.devicePixelRatio());
+        return qAbs(pixel.red() - highlight.red()) + qAbs(pixel.green() - highlight.green()) +
+                   qAbs(pixel.blue() - highlight.blue()) <
+               60;
+    };
+    QVERIFY(!marked(table(), u"b.bin"_s));
+    QMenu *menu = openMenu(table()->viewport(), rowPoint(u"b.bin"_s));
+    QVERIFY(menu);
+    QVERIFY(marked(table(), u"b.bin"_s));
+    QCOMPARE(browser()->selection(), QSet<QString>{u"a.txt"_s});
+    menu->close();
+    QVERIFY(!marked(table(), u"b.bin"_s));
+
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    IconsGrid *grid = m_view->grid();
+    QVERIFY(!marked(grid, u"docs/"_s));
+    menu = openMenu(grid->viewport(), cellPoint(u"docs/"_s));
+    QVERIFY(menu);
+    QVERIFY(marked(grid, u"docs/"_s));
+    menu->close();
+    QVERIFY(!marked(grid, u"docs/"_s));
+}
+
+void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("lastLineEnd");
+
+    QTest::newRow("fits") << u"README"_s << 1 << u"README"_s;
+    QTest::newRow("no space: cut in the middle on one line")
+        << u"thumb_000000001.gif"_s << 1 << u".gif"_s;
+    QTest::newRow("between words") << u"budget 2025 final.xlsx"_s << 2 << u".xlsx"_s;
+    QTest::newRow("too long for two lines")
+        << u"a very long file name that needs to be cut in the middle.txt"_s << 2 << u".txt"_s;
+    QTest::newRow("long last word") << u"photo IMG_20240101_123456789.jpeg"_s << 2 << u".jpeg"_s;
+}
+
+void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    QFETCH(QString, lastLineEnd);
+    const QFont font = QApplication::font();
+    const int width = 90;
+    const QStringList shown = IconCellDelegate::nameLines(name, font, width);
+    QCOMPARE(shown.size(), lines);
+    QVERIFY2(shown.last().endsWith(lastLineEnd), qPrintable(shown.join(u'|')));
+    const QFontMetrics metrics(font);
+    for (const QString &line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    // Whole words on the first line: it ends where a word of the name ends.
+    if (lines == 2) {
+        QVERIFY(name.startsWith(shown.first() + u' '));
+    }
+}
+
+void TstBrowserView::toolbarStaysPutWhileTheFilterIsUsed()
+{
+    // With the desktop's icons the bar has room to spare, as the user sees it.
+    selectIconTheme();
+    seed({u"a.txt"_s});
+    makeView(m_bucket);
+    m_view->resize(1000, m_view->height());
+    BrowserToolbar *bar = m_view->toolbar();
+    const auto places = [bar] {
+        QList<QRect> places;
+        for (const QWidget *child : bar->findChildren<QWidget *>())
+            places.append(child->geometry());
+        return places;
+    };
+    table()->setFocus();
+    const QList<QRect> before = places();
+    QTest::mouseClick(bar->filterField(), Qt::LeftButton);
+    QVERIFY(bar->filterField()->hasFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(places(), before);
+    QTest::keyClicks(bar->filterField(), QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    QCOMPARE(places(), before);
 }
 
 QTEST_MAIN(TstBrowserView)

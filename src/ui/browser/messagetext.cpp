@@ -1,0 +1,63 @@
+#include "ui/browser/messagetext.h"
+
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+// The width a message asks for before it wraps, in average characters.
+constexpr int kPreferredCharacters = 80;
+constexpr int kMinimumCharacters = 8;
+
+} // namespace
+
+MessageText::MessageText(QWidget *parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(true);
+    setFocusPolicy(Qt::ClickFocus);
+    document()->setDocumentMargin(0);
+    // The bar's colour shows through.
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+    viewport()->setAutoFillBackground(false);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void MessageText::setText(const QString &text)
+{
+    setPlainText(text);
+    updateGeometry();
+}
+
+int MessageText::heightForWidth(int width) const
+{
+    // Laid out on a copy: the shown document keeps the layout of the width it has now.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setTextWidth(qMax(1, width - 2 * frameWidth()));
+    return qMax(fontMetrics().height(), qCeil(copy->size().height())) + 2 * frameWidth();
+}
+
+QSize MessageText::sizeHint() const
+{
+    const int preferred = fontMetrics().averageCharWidth() * kPreferredCharacters;
+    const int width = qMin(preferred, qCeil(document()->idealWidth()) + 2 * frameWidth());
+    return QSize(width, heightForWidth(width));
+}
+
+QSize MessageText::minimumSizeHint() const
+{
+    return QSize(fontMetrics().averageCharWidth() * kMinimumCharacters,
+                 fontMetrics().height() + 2 * frameWidth());
+}
