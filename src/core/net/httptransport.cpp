@@ -3,13 +3,14 @@
 #include "core/error.h"
 #include "core/net/networkerror.h"
 
-#include <QFile>
-
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +28,6 @@ struct Exchange
     std::stop_token stop;
     CURL *handle = nullptr;
 
-    QFile bodyFile;
     qint64 bodyLength = 0;
     qint64 bodySent = 0;
 
@@ -42,14 +42,17 @@ size_t readBody(char *buffer, size_t size, size_t count, void *userData)
     const qint64 wanted = qMin<qint64>(qint64(size * count), x->bodyLength - x->bodySent);
     if (wanted <= 0)
         return 0;
-    if (x->request->bodyFile) {
-        const qint64 got = x->bodyFile.read(buffer, wanted);
+    if (const std::optional<FileRange> &file = x->request->bodyFile) {
+        // At its offset: the descriptor may be shared by the parts of one upload.
+        ssize_t got = 0;
+        do {
+            got = ::pread(file->fd, buffer, size_t(wanted), off_t(file->offset + x->bodySent));
+        } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             // A file that shrank or failed must never be sent short: curl knows the length and
             // fails the transfer when the body ends early.
-            x->callbackError =
-                std::make_exception_ptr(FileError(QStringLiteral("The file “%1” could not be read.")
-                                                      .arg(x->request->bodyFile->path)));
+            x->callbackError = std::make_exception_ptr(
+                FileError(QStringLiteral("The file “%1” could not be read.").arg(file->name)));
             return CURL_READFUNC_ABORT;
         }
         x->bodySent += got;
@@ -65,8 +68,6 @@ int seekBody(void *userData, curl_off_t offset, int origin)
     auto *x = static_cast<Exchange *>(userData);
     if (origin != SEEK_SET || offset < 0 || offset > x->bodyLength)
         return CURL_SEEKFUNC_CANTSEEK;
-    if (x->request->bodyFile && !x->bodyFile.seek(x->request->bodyFile->offset + offset))
-        return CURL_SEEKFUNC_FAIL;
     x->bodySent = offset;
     return CURL_SEEKFUNC_OK;
 }
@@ -180,16 +181,7 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     x.options = &options;
     x.stop = stop;
 
-    if (request.bodyFile) {
-        x.bodyFile.setFileName(request.bodyFile->path);
-        if (!x.bodyFile.open(QIODevice::ReadOnly) || !x.bodyFile.seek(request.bodyFile->offset)) {
-            throw FileError(QStringLiteral("The file “%1” could not be opened: %2")
-                                .arg(request.bodyFile->path, x.bodyFile.errorString()));
-        }
-        x.bodyLength = request.bodyFile->length;
-    } else {
-        x.bodyLength = request.body.size();
-    }
+    x.bodyLength = request.bodyFile ? request.bodyFile->length : request.body.size();
 
     CURL *handle = m_handles->take();
     if (!handle)

@@ -25,6 +25,7 @@
 
 class AccountStore;
 class BrowserLevel;
+class DownloadFolder;
 class R2Client;
 class Sleeper;
 class TransferManager;
@@ -234,14 +235,16 @@ private:
     QCoro::Task<> runQuickLook(std::shared_ptr<R2Client> client, QString bucket, BrowserItem item,
                                QString destination);
     QCoro::Task<> runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
-                                    QString folderKey, QString shownPrefix, QString folder);
+                                    QString folderKey, QString shownPrefix,
+                                    std::shared_ptr<DownloadFolder> folder);
 
     // The client of the account store's current record of the account's id; throws as the
     // store does, or when the account is gone.
     std::shared_ptr<R2Client> clientFor(const Account &account) const;
     std::optional<Target> target() const;
     void enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,
-                         const S3Object &object, const QString &destination);
+                         const S3Object &object, const std::shared_ptr<DownloadFolder> &folder,
+                         const QString &relativePath);
 
     // Empties the listing and the expansion inside one pair of reset signals.
     void resetListing();
