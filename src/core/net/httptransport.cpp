@@ -14,6 +14,10 @@
 
 namespace {
 
+// A download reads in large pieces: curl's 16 KiB default costs a receive, a poll and a write
+// for every 16 KiB.
+constexpr long kReceiveBufferBytes = 512 * 1024;
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -211,6 +215,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_timeouts.noDataSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, m_timeouts.capSeconds);
+    if (options.sink)
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &x);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, readHeader);
