@@ -1,12 +1,8 @@
-#include "core/accounts/accountstore.h"
-#include "core/transfers/transfermanager.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/browser/listingadapter.h"
 #include "ui/model/browsermodel.h"
-#include "ui/support/manualsleeper.h"
-#include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
+#include "ui/support/browserharness.h"
 #include "ui/support/uitesthome.h"
 
 #include <QAbstractItemModelTester>
@@ -31,13 +27,11 @@ private Q_SLOTS:
 
 private:
     void open(const QStringList &keys);
-    void waitForListing() const { QTRY_VERIFY(!m_browser->isLoading()); }
+    void waitForListing() const { QTRY_VERIFY(!m_rig->browser()->isLoading()); }
 
     std::unique_ptr<UiTestHome> m_home;
     std::unique_ptr<MotoFixture> m_moto;
-    std::unique_ptr<AccountStore> m_accounts;
-    std::unique_ptr<TransferManager> m_transfers;
-    std::unique_ptr<BrowserModel> m_browser;
+    std::unique_ptr<BrowserHarness> m_rig;
 };
 
 void TstListingAdapter::initTestCase()
@@ -48,15 +42,13 @@ void TstListingAdapter::initTestCase()
 void TstListingAdapter::init()
 {
     m_home->clear();
-    TestAccounts::pointS3At(TestServices::moto());
     m_moto = std::make_unique<MotoFixture>();
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto);
 }
 
 void TstListingAdapter::cleanup()
 {
-    m_browser.reset();
-    m_transfers.reset();
-    m_accounts.reset();
+    m_rig.reset();
     m_moto.reset();
 }
 
@@ -65,14 +57,7 @@ void TstListingAdapter::open(const QStringList &keys)
     const QString bucket = TestServices::uniqueName(QStringLiteral("adapter"));
     m_moto->createBucket(bucket);
     m_moto->putObjects(bucket, keys);
-    m_accounts = std::make_unique<AccountStore>();
-    m_transfers = std::make_unique<TransferManager>();
-    const Account account = TestAccounts::make(QStringLiteral("Work"));
-    m_accounts->add(account, QStringLiteral("test-secret"));
-    m_browser = std::make_unique<BrowserModel>(
-        m_accounts.get(), m_transfers.get(),
-        testShellServices(nullptr, nullptr, std::make_shared<ManualSleeper>()));
-    m_browser->open(account, bucket);
+    m_rig->browser()->open(m_rig->account(), bucket);
 }
 
 void TstListingAdapter::followsEveryChangeOfTheRows()
@@ -81,8 +66,8 @@ void TstListingAdapter::followsEveryChangeOfTheRows()
     for (int i = 0; i < 1200; ++i)
         keys.append(QStringLiteral("many/file%1.txt").arg(i));
     open(keys);
-    ListingAdapter rows(m_browser.get(), ListingAdapter::Source::Rows);
-    ListingAdapter items(m_browser.get(), ListingAdapter::Source::Items);
+    ListingAdapter rows(m_rig->browser(), ListingAdapter::Source::Rows);
+    ListingAdapter items(m_rig->browser(), ListingAdapter::Source::Items);
     QAbstractItemModelTester rowsTester(&rows,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester itemsTester(&items,
@@ -93,25 +78,25 @@ void TstListingAdapter::followsEveryChangeOfTheRows()
     QCOMPARE(items.columnCount(), 1);
 
     // Unfolding a folder of two pages, sorting, filtering, folding and moving on.
-    m_browser->toggleExpanded(BrowserItem::folder(QStringLiteral("many/")));
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(QStringLiteral("many/")));
     QTRY_COMPARE(rows.rowCount(), 1204);
     QCOMPARE(items.rowCount(), 4);
-    m_browser->toggleExpanded(BrowserItem::folder(QStringLiteral("docs/")));
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(QStringLiteral("docs/")));
     QTRY_COMPARE(rows.rowCount(), 1206);
-    m_browser->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
+    m_rig->browser()->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
     QCOMPARE(rows.keyAt(0), QStringLiteral("pics/"));
-    m_browser->setSearchText(QStringLiteral("file11"));
+    m_rig->browser()->setSearchText(QStringLiteral("file11"));
     QCOMPARE(rows.rowCount(), 111);
     QCOMPARE(items.rowCount(), 0);
-    m_browser->setSearchText(QString());
-    m_browser->toggleExpanded(BrowserItem::folder(QStringLiteral("many/")));
+    m_rig->browser()->setSearchText(QString());
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(QStringLiteral("many/")));
     QCOMPARE(rows.rowCount(), 6);
-    m_browser->setViewMode(BrowserViewMode::Tree);
-    QTRY_VERIFY(!m_browser->isExpandingAll());
+    m_rig->browser()->setViewMode(BrowserViewMode::Tree);
+    QTRY_VERIFY(!m_rig->browser()->isExpandingAll());
     QVERIFY(rows.rowOfKey(QStringLiteral("docs/sub/deep.txt")) >= 0);
-    m_browser->navigate(QStringLiteral("docs/"));
+    m_rig->browser()->navigate(QStringLiteral("docs/"));
     waitForListing();
-    m_browser->close();
+    m_rig->browser()->close();
     QCOMPARE(rows.rowCount(), 0);
     QCOMPARE(items.rowCount(), 0);
 }
@@ -119,24 +104,24 @@ void TstListingAdapter::followsEveryChangeOfTheRows()
 void TstListingAdapter::republishedRowsKeepSelectionAndCurrentRow()
 {
     open({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d/x.txt"_s});
-    ListingAdapter rows(m_browser.get(), ListingAdapter::Source::Rows);
+    ListingAdapter rows(m_rig->browser(), ListingAdapter::Source::Rows);
     QItemSelectionModel selection(&rows);
     waitForListing();
     const QModelIndex b = rows.index(rows.rowOfKey(QStringLiteral("b.txt")), 0);
     selection.setCurrentIndex(b, QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);
-    m_browser->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
+    m_rig->browser()->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
     QCOMPARE(rows.keyAt(selection.currentIndex().row()), QStringLiteral("b.txt"));
     QCOMPARE(selection.selectedRows().size(), 1);
     QCOMPARE(rows.keyAt(selection.selectedRows().first().row()), QStringLiteral("b.txt"));
     // Hidden by the filter, the row leaves the view's selection; the key itself is the model's.
-    m_browser->setSearchText(QStringLiteral("a"));
+    m_rig->browser()->setSearchText(QStringLiteral("a"));
     QVERIFY(!selection.currentIndex().isValid());
 }
 
 void TstListingAdapter::cellTexts()
 {
     open({u"a.txt"_s, u"d/x.txt"_s});
-    ListingAdapter rows(m_browser.get(), ListingAdapter::Source::Rows);
+    ListingAdapter rows(m_rig->browser(), ListingAdapter::Source::Rows);
     waitForListing();
     const int folder = rows.rowOfKey(QStringLiteral("d/"));
     const int file = rows.rowOfKey(QStringLiteral("a.txt"));

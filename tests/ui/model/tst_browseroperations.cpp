@@ -10,12 +10,10 @@
 #include "ui/model/appsettings.h"
 #include "ui/model/browsermodel.h"
 #include "ui/model/filedrop.h"
+#include "ui/support/browserharness.h"
 #include "ui/support/immediatefilepanels.h"
-#include "ui/support/manualsleeper.h"
 #include "ui/support/recordingclipboard.h"
 #include "ui/support/s3replies.h"
-#include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QDir>
@@ -93,21 +91,11 @@ private Q_SLOTS:
     void requestsUseTheEditedAccount();
 
 private:
-    void makeBrowser(const QUrl &endpoint);
-    void openBucket(const QString &bucket);
     QStringList motoKeys(const QString &bucket);
-    // Waits for every queued transfer to finish and returns the failures' texts.
-    QStringList finishTransfers();
 
     std::unique_ptr<UiTestHome> m_home;
     std::unique_ptr<MotoFixture> m_moto;
-    std::unique_ptr<FaultServer> m_server;
-    std::unique_ptr<AccountStore> m_accounts;
-    std::unique_ptr<TransferManager> m_transfers;
-    std::shared_ptr<RecordingClipboard> m_clipboard;
-    std::shared_ptr<ImmediateFilePanels> m_panels;
-    std::unique_ptr<BrowserModel> m_browser;
-    Account m_account;
+    std::unique_ptr<BrowserHarness> m_rig;
 };
 
 void TstBrowserOperations::initTestCase()
@@ -123,31 +111,7 @@ void TstBrowserOperations::init()
 
 void TstBrowserOperations::cleanup()
 {
-    m_browser.reset();
-    m_transfers.reset();
-    m_accounts.reset();
-    m_server.reset();
-}
-
-void TstBrowserOperations::makeBrowser(const QUrl &endpoint)
-{
-    TestAccounts::pointS3At(endpoint);
-    m_accounts = std::make_unique<AccountStore>();
-    m_transfers = std::make_unique<TransferManager>();
-    m_clipboard = std::make_shared<RecordingClipboard>();
-    m_panels = std::make_shared<ImmediateFilePanels>();
-    ShellServices services = testShellServices(nullptr, nullptr, std::make_shared<ManualSleeper>());
-    services.clipboard = m_clipboard;
-    services.panels = m_panels;
-    m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), services);
-    m_account = TestAccounts::make(u"Ops"_s);
-    m_accounts->add(m_account, u"secret"_s);
-}
-
-void TstBrowserOperations::openBucket(const QString &bucket)
-{
-    m_browser->open(m_account, bucket);
-    QTRY_VERIFY(!m_browser->isLoading());
+    m_rig.reset();
 }
 
 QStringList TstBrowserOperations::motoKeys(const QString &bucket)
@@ -164,77 +128,59 @@ QStringList TstBrowserOperations::motoKeys(const QString &bucket)
     return keys;
 }
 
-QStringList TstBrowserOperations::finishTransfers()
-{
-    const auto allDone = [this] {
-        for (const auto &transfer : m_transfers->transfers())
-            if (transfer->state().isActive())
-                return false;
-        return true;
-    };
-    [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(allDone(), 60000);
-    }();
-    QStringList failures;
-    for (const auto &transfer : m_transfers->transfers())
-        if (transfer->state().phase != TransferState::Phase::Completed)
-            failures.append(transfer->name() + u": "_s + transfer->state().failureMessage);
-    return failures;
-}
-
 void TstBrowserOperations::createsFoldersAndDeletesEverythingBelow()
 {
     const QString bucket = TestServices::uniqueName(u"ops"_s);
     m_moto->createBucket(bucket);
     m_moto->putObjects(bucket,
                        {u"a/x.txt"_s, u"a/b/"_s, u"a/b/y.txt"_s, u"keep.txt"_s, u"2024/"_s});
-    makeBrowser(m_moto->url());
-    openBucket(bucket);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
+    m_rig->open(bucket);
 
-    m_browser->navigate(u"2024/"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
-    m_browser->createFolder(u"photos"_s);
-    QTRY_COMPARE(m_browser->items().size(), 1);
-    QCOMPARE(m_browser->items().first().key, u"2024/photos/"_s);
+    m_rig->browser()->navigate(u"2024/"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    m_rig->browser()->createFolder(u"photos"_s);
+    QTRY_COMPARE(m_rig->browser()->items().size(), 1);
+    QCOMPARE(m_rig->browser()->items().first().key, u"2024/photos/"_s);
     QVERIFY(motoKeys(bucket).contains(u"2024/photos/"_s));
 
-    m_browser->goBack();
-    QTRY_VERIFY(!m_browser->isLoading());
-    m_browser->setSelection({u"a/"_s});
-    m_browser->deleteItems(m_browser->selectedItems());
-    QTRY_VERIFY(m_browser->selection().isEmpty());
-    QTRY_VERIFY(!m_browser->isLoading());
+    m_rig->browser()->goBack();
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    m_rig->browser()->setSelection({u"a/"_s});
+    m_rig->browser()->deleteItems(m_rig->browser()->selectedItems());
+    QTRY_VERIFY(m_rig->browser()->selection().isEmpty());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
     QCOMPARE(motoKeys(bucket), (QStringList{u"2024/"_s, u"2024/photos/"_s, u"keep.txt"_s}));
-    QCOMPARE(m_browser->errorMessage(), std::nullopt);
+    QCOMPARE(m_rig->browser()->errorMessage(), std::nullopt);
 }
 
 void TstBrowserOperations::deletesInBatchesAndStopsAtAPartialFailure()
 {
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}));
-    makeBrowser(m_server->url());
-    m_server->enqueue(listing({u"a"_s}));
-    openBucket(u"bucket"_s);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}));
+    m_rig->server().enqueue(listing({u"a"_s}));
+    m_rig->open(u"bucket"_s);
 
     QList<BrowserItem> items;
     for (int i = 0; i < 2500; ++i)
         items.append(BrowserItem::file({u"k%1"_s.arg(i), 1, {}, {}}));
-    const int before = int(m_server->requests().size());
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::deleteResult({})));
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::deleteResult({u"k1001"_s, u"k1002"_s})));
-    m_browser->setSelection({u"a"_s});
-    m_browser->deleteItems(items);
-    QTRY_VERIFY(m_browser->errorMessage().has_value());
-    QCOMPARE(*m_browser->errorMessage(),
+    const int before = int(m_rig->server().requests().size());
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::deleteResult({})));
+    m_rig->server().enqueue(
+        FaultServer::Reply::ok(S3Replies::deleteResult({u"k1001"_s, u"k1002"_s})));
+    m_rig->browser()->setSelection({u"a"_s});
+    m_rig->browser()->deleteItems(items);
+    QTRY_VERIFY(m_rig->browser()->errorMessage().has_value());
+    QCOMPARE(*m_rig->browser()->errorMessage(),
              u"2 objects could not be deleted: “k1001”: Access Denied"_s);
     // The third batch is never sent; nothing reloads and the selection stays.
     QTest::qWait(200);
-    const QList<FaultServer::Request> requests = m_server->requests().mid(before);
+    const QList<FaultServer::Request> requests = m_rig->server().requests().mid(before);
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].body.count("<Key>"), 1000);
     QCOMPARE(requests[1].body.count("<Key>"), 1000);
     QVERIFY(requests[1].body.contains("<Key>k1000</Key>"));
-    QCOMPARE(m_browser->selection(), QSet<QString>{u"a"_s});
+    QCOMPARE(m_rig->browser()->selection(), QSet<QString>{u"a"_s});
 }
 
 void TstBrowserOperations::renamesFilesAndFolders()
@@ -245,30 +191,30 @@ void TstBrowserOperations::renamesFilesAndFolders()
     m_moto->putObjects(bucket,
                        {u"docs/taken.txt"_s, u"photos/"_s, u"photos/a.jpg"_s,
                         u"photos/2024/b.jpg"_s, u"photos/old/"_s, u"marks/"_s, u"marks/\u0301x"_s});
-    makeBrowser(m_moto->url());
-    openBucket(bucket);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
+    m_rig->open(bucket);
 
     // A file nested in the tree keeps its own folder.
-    m_browser->rename(BrowserItem::file({u"docs/a.txt"_s, 6, {}, {}}), u"b.txt"_s);
+    m_rig->browser()->rename(BrowserItem::file({u"docs/a.txt"_s, 6, {}, {}}), u"b.txt"_s);
     QTRY_VERIFY(motoKeys(bucket).contains(u"docs/b.txt"_s));
-    QTRY_VERIFY(!m_browser->isLoading());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
     QTRY_VERIFY(!motoKeys(bucket).contains(u"docs/a.txt"_s));
     QCOMPARE(m_moto->getObject(bucket, u"docs/b.txt"_s), QByteArray("file a"));
-    QCOMPARE(m_browser->errorMessage(), std::nullopt);
+    QCOMPARE(m_rig->browser()->errorMessage(), std::nullopt);
 
     // A taken name changes nothing, and the message outlasts the reload.
-    m_browser->rename(BrowserItem::file({u"docs/b.txt"_s, 6, {}, {}}), u"taken.txt"_s);
-    QTRY_VERIFY(m_browser->errorMessage().has_value());
-    QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(*m_browser->errorMessage(),
+    m_rig->browser()->rename(BrowserItem::file({u"docs/b.txt"_s, 6, {}, {}}), u"taken.txt"_s);
+    QTRY_VERIFY(m_rig->browser()->errorMessage().has_value());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QCOMPARE(*m_rig->browser()->errorMessage(),
              u"An item named “taken.txt” already exists here. Choose a different name."_s);
     QVERIFY(motoKeys(bucket).contains(u"docs/b.txt"_s));
 
-    m_browser->rename(BrowserItem::folder(u"photos/"_s), u"pics"_s);
+    m_rig->browser()->rename(BrowserItem::folder(u"photos/"_s), u"pics"_s);
     QTRY_VERIFY(!motoKeys(bucket).contains(u"photos/"_s));
-    QTRY_COMPARE(m_browser->errorMessage(), std::nullopt);
+    QTRY_COMPARE(m_rig->browser()->errorMessage(), std::nullopt);
     // Keys with a combining mark right after the folder's "/" keep it.
-    m_browser->rename(BrowserItem::folder(u"marks/"_s), u"signs"_s);
+    m_rig->browser()->rename(BrowserItem::folder(u"marks/"_s), u"signs"_s);
     QTRY_VERIFY(motoKeys(bucket).contains(u"signs/\u0301x"_s));
     QTRY_COMPARE(motoKeys(bucket), (QStringList{u"docs/b.txt"_s, u"docs/taken.txt"_s, u"pics/"_s,
                                                 u"pics/2024/b.jpg"_s, u"pics/a.jpg"_s,
@@ -304,25 +250,24 @@ void TstBrowserOperations::failedFolderRenameRollsBack()
     QFETCH(QList<FaultServer::Reply>, copying);
     QFETCH(QString, message);
     QFETCH(bool, originalsDeleted);
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}, {u"photos/"_s}));
-    makeBrowser(m_server->url());
-    openBucket(u"bucket"_s);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}, {u"photos/"_s}));
+    m_rig->open(u"bucket"_s);
 
-    const int before = int(m_server->requests().size());
-    m_server->enqueue(listing({}));                     // the new name is free
-    m_server->enqueue(FaultServer::Reply::status(404)); // and has no marker
-    m_server->enqueue(listing({u"photos/a"_s, u"photos/b"_s, u"photos/c"_s}));
-    m_server->enqueue(FaultServer::Reply::ok({})); // the old marker exists
+    const int before = int(m_rig->server().requests().size());
+    m_rig->server().enqueue(listing({}));                     // the new name is free
+    m_rig->server().enqueue(FaultServer::Reply::status(404)); // and has no marker
+    m_rig->server().enqueue(listing({u"photos/a"_s, u"photos/b"_s, u"photos/c"_s}));
+    m_rig->server().enqueue(FaultServer::Reply::ok({})); // the old marker exists
     for (const FaultServer::Reply &reply : copying)
-        m_server->enqueue(reply);
-    m_browser->rename(BrowserItem::folder(u"photos/"_s), u"pics"_s);
-    QTRY_VERIFY(m_browser->errorMessage().has_value());
-    QCOMPARE(*m_browser->errorMessage(), message);
-    QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(m_browser->listingError(), std::nullopt);
+        m_rig->server().enqueue(reply);
+    m_rig->browser()->rename(BrowserItem::folder(u"photos/"_s), u"pics"_s);
+    QTRY_VERIFY(m_rig->browser()->errorMessage().has_value());
+    QCOMPARE(*m_rig->browser()->errorMessage(), message);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QCOMPARE(m_rig->browser()->listingError(), std::nullopt);
 
-    const QList<FaultServer::Request> requests = m_server->requests().mid(before);
+    const QList<FaultServer::Request> requests = m_rig->server().requests().mid(before);
     QStringList copies;
     QByteArray lastDeletion;
     for (const FaultServer::Request &request : requests) {
@@ -350,10 +295,10 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
 {
     const QString bucket = TestServices::uniqueName(u"upload"_s);
     m_moto->createBucket(bucket);
-    makeBrowser(m_moto->url());
-    openBucket(bucket);
-    m_browser->navigate(u"docs/"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
+    m_rig->open(bucket);
+    m_rig->browser()->navigate(u"docs/"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
 
     QTemporaryDir local;
     const QString photos = local.filePath(u"Photos"_s);
@@ -369,22 +314,23 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
 
     // A folder given with its "/", a FIFO and a missing path at the top level, and a second
     // file of the same name.
-    m_browser->upload({photos + u"/"_s, local.filePath(u"top-pipe"_s), local.filePath(u"gone"_s),
-                       local.filePath(u"report.pdf"_s), local.filePath(u"other/report.pdf"_s)});
+    m_rig->browser()->upload({photos + u"/"_s, local.filePath(u"top-pipe"_s),
+                              local.filePath(u"gone"_s), local.filePath(u"report.pdf"_s),
+                              local.filePath(u"other/report.pdf"_s)});
     QStringList details;
-    for (const auto &transfer : m_transfers->transfers())
+    for (const auto &transfer : m_rig->transfers()->transfers())
         details.append(transfer->detail());
     QCOMPARE(details.size(), 4);
     QVERIFY(details.contains(bucket + u"/docs/Photos/a.jpg"_s));
     QVERIFY(details.contains(bucket + u"/docs/Photos/.DS_Store"_s));
     QVERIFY(details.contains(bucket + u"/docs/Photos/sub/b.png"_s));
     QCOMPARE(details.last(), bucket + u"/docs/report.pdf"_s);
-    QCOMPARE(m_transfers->transfers().last()->name(), u"report.pdf"_s);
-    QVERIFY(m_browser->errorMessage().has_value());
-    QVERIFY2(m_browser->errorMessage()->contains(u"docs/report.pdf"_s),
-             qPrintable(*m_browser->errorMessage()));
+    QCOMPARE(m_rig->transfers()->transfers().last()->name(), u"report.pdf"_s);
+    QVERIFY(m_rig->browser()->errorMessage().has_value());
+    QVERIFY2(m_rig->browser()->errorMessage()->contains(u"docs/report.pdf"_s),
+             qPrintable(*m_rig->browser()->errorMessage()));
 
-    QCOMPARE(finishTransfers(), QStringList());
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
     QCOMPARE(motoKeys(bucket), (QStringList{u"docs/Photos/.DS_Store"_s, u"docs/Photos/a.jpg"_s,
                                             u"docs/Photos/sub/b.png"_s, u"docs/report.pdf"_s}));
     // The first entry of a key wins.
@@ -393,12 +339,13 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
     QCOMPARE(client->headObject(bucket, u"docs/report.pdf"_s).contentType, u"application/pdf"_s);
 
     // Without the secret nothing is queued.
-    makeBrowser(m_moto->url());
-    KeychainStore::deleteSecret(m_account.accessKeyID);
-    openBucket(bucket);
-    m_browser->upload({local.filePath(u"report.pdf"_s)});
-    QCOMPARE(m_browser->errorMessage(), u"Could not read credentials from the system keyring."_s);
-    QVERIFY(m_transfers->transfers().isEmpty());
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
+    KeychainStore::deleteSecret(m_rig->account().accessKeyID);
+    m_rig->open(bucket);
+    m_rig->browser()->upload({local.filePath(u"report.pdf"_s)});
+    QCOMPARE(m_rig->browser()->errorMessage(),
+             u"Could not read credentials from the system keyring."_s);
+    QVERIFY(m_rig->transfers()->transfers().isEmpty());
 }
 
 void TstBrowserOperations::multipartThresholdComesFromTheSetting_data()
@@ -421,27 +368,27 @@ void TstBrowserOperations::multipartThresholdComesFromTheSetting()
     QFETCH(bool, inParts);
     if (!stored.isNull())
         AppSettings::setString(u"multipartThresholdMB"_s, stored);
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}));
-    makeBrowser(m_server->url());
-    openBucket(u"media"_s);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}));
+    m_rig->open(u"media"_s);
 
     QTemporaryDir local;
     writeFile(local.filePath(u"a.txt"_s), QByteArray(size, 'x'));
-    const int before = int(m_server->requests().size());
+    const int before = int(m_rig->server().requests().size());
     if (inParts) {
-        m_server->enqueue(FaultServer::Reply::ok("<InitiateMultipartUploadResult><UploadId>U</"
-                                                 "UploadId></InitiateMultipartUploadResult>"));
+        m_rig->server().enqueue(
+            FaultServer::Reply::ok("<InitiateMultipartUploadResult><UploadId>U</"
+                                   "UploadId></InitiateMultipartUploadResult>"));
         FaultServer::Reply part = FaultServer::Reply::ok({});
         part.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"p1\"")));
-        m_server->enqueue(part);
-        m_server->enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
+        m_rig->server().enqueue(part);
+        m_rig->server().enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
     } else {
-        m_server->enqueue(FaultServer::Reply::ok({}));
+        m_rig->server().enqueue(FaultServer::Reply::ok({}));
     }
-    m_browser->upload({local.filePath(u"a.txt"_s)});
-    QCOMPARE(finishTransfers(), QStringList());
-    const FaultServer::Request first = m_server->requests().at(before);
+    m_rig->browser()->upload({local.filePath(u"a.txt"_s)});
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
+    const FaultServer::Request first = m_rig->server().requests().at(before);
     QCOMPARE(first.method == "POST" && first.target.endsWith("?uploads="), inParts);
     QCOMPARE(first.headers.value("content-type"), QByteArray("text/plain"));
 }
@@ -454,77 +401,76 @@ void TstBrowserOperations::downloadsNeverOverwrite()
     m_moto->putObject(bucket, u"photos/2024/a.jpg"_s, "photo");
     m_moto->putObject(bucket, u"photos/empty/"_s);
     m_moto->putObject(bucket, u"photos/\u0301x"_s, "mark");
-    makeBrowser(m_moto->url());
-    openBucket(bucket);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
+    m_rig->open(bucket);
 
     QTemporaryDir local;
     writeFile(local.filePath(u"c.txt"_s), "old c");
-    m_browser->download({BrowserItem::file({u"a/b/c.txt"_s, 5, {}, {}}),
-                         BrowserItem::file({u"a/.."_s, 1, {}, {}}),
-                         BrowserItem::folder(u"photos/"_s)},
-                        local.path());
-    QCOMPARE(m_browser->errorMessage(), u"“..” can't be saved as a file name."_s);
-    QTRY_COMPARE(m_transfers->transfers().size(), 3);
-    QCOMPARE(finishTransfers(), QStringList());
+    m_rig->browser()->download({BrowserItem::file({u"a/b/c.txt"_s, 5, {}, {}}),
+                                BrowserItem::file({u"a/.."_s, 1, {}, {}}),
+                                BrowserItem::folder(u"photos/"_s)},
+                               local.path());
+    QCOMPARE(m_rig->browser()->errorMessage(), u"“..” can't be saved as a file name."_s);
+    QTRY_COMPARE(m_rig->transfers()->transfers().size(), 3);
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
     QCOMPARE(readFile(local.filePath(u"c.txt"_s)), QByteArray("old c"));
     QCOMPARE(readFile(local.filePath(u"c 2.txt"_s)), QByteArray("new c"));
     QCOMPARE(readFile(local.filePath(u"photos/2024/a.jpg"_s)), QByteArray("photo"));
     QCOMPARE(readFile(local.filePath(u"photos/\u0301x"_s)), QByteArray("mark"));
     QVERIFY(!QFileInfo::exists(local.filePath(u"photos/empty"_s)));
-    QCOMPARE(m_transfers->transfers().first()->name(), u"c.txt"_s);
+    QCOMPARE(m_rig->transfers()->transfers().first()->name(), u"c.txt"_s);
 
     // Below the shown folder, paths start there.
-    m_browser->navigate(u"photos/"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
-    m_browser->download({BrowserItem::folder(u"photos/2024/"_s)}, local.path());
-    QTRY_COMPARE(m_transfers->transfers().size(), 4);
-    QCOMPARE(finishTransfers(), QStringList());
+    m_rig->browser()->navigate(u"photos/"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    m_rig->browser()->download({BrowserItem::folder(u"photos/2024/"_s)}, local.path());
+    QTRY_COMPARE(m_rig->transfers()->transfers().size(), 4);
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
     QCOMPARE(readFile(local.filePath(u"2024/a.jpg"_s)), QByteArray("photo"));
 }
 
 void TstBrowserOperations::previewCopiesAreReusedForAnETag()
 {
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}));
-    makeBrowser(m_server->url());
-    openBucket(u"media"_s);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}));
+    m_rig->open(u"media"_s);
     const QString cache = privateTempFolder() + u"/Cairnbox-QuickLook/media/"_s;
     QDir(cache).removeRecursively();
 
-    const int before = int(m_server->requests().size());
+    const int before = int(m_rig->server().requests().size());
     const BrowserItem tagged = BrowserItem::file({u"deep/er/photo.jpg"_s, 5, {}, u"9b2c"_s});
-    m_server->enqueue(FaultServer::Reply::ok("image", "image/jpeg"));
-    m_browser->quickLook(tagged);
+    m_rig->server().enqueue(FaultServer::Reply::ok("image", "image/jpeg"));
+    m_rig->browser()->quickLook(tagged);
     const QString copy = cache + u"9b2c/photo.jpg"_s;
-    QTRY_COMPARE(m_browser->quickLookUrl(), QUrl::fromLocalFile(copy));
+    QTRY_COMPARE(m_rig->browser()->quickLookUrl(), QUrl::fromLocalFile(copy));
     QCOMPARE(readFile(copy), QByteArray("image"));
     struct stat status = {};
     QCOMPARE(stat(QFile::encodeName(copy).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
-    m_browser->setQuickLookUrl(std::nullopt);
-    m_browser->quickLook(tagged);
-    QCOMPARE(m_browser->quickLookUrl(), QUrl::fromLocalFile(copy));
-    QCOMPARE(m_server->requests().size(), before + 1);
+    m_rig->browser()->setQuickLookUrl(std::nullopt);
+    m_rig->browser()->quickLook(tagged);
+    QCOMPARE(m_rig->browser()->quickLookUrl(), QUrl::fromLocalFile(copy));
+    QCOMPARE(m_rig->server().requests().size(), before + 1);
 
     // Without an ETag the copy may be stale: fetched every time, into "current".
     const BrowserItem untagged = BrowserItem::file({u"photo.jpg"_s, 5, {}, {}});
-    m_server->enqueue(FaultServer::Reply::ok("first", "image/jpeg"));
-    m_server->enqueue(FaultServer::Reply::ok("second", "image/jpeg"));
-    m_browser->quickLook(untagged);
-    QTRY_COMPARE(m_server->requests().size(), before + 2);
-    m_browser->quickLook(untagged);
+    m_rig->server().enqueue(FaultServer::Reply::ok("first", "image/jpeg"));
+    m_rig->server().enqueue(FaultServer::Reply::ok("second", "image/jpeg"));
+    m_rig->browser()->quickLook(untagged);
+    QTRY_COMPARE(m_rig->server().requests().size(), before + 2);
+    m_rig->browser()->quickLook(untagged);
     QTRY_COMPARE(readFile(cache + u"current/photo.jpg"_s), QByteArray("second"));
 
     // A failed fetch shows in the bar; folders and ".." names preview nothing.
-    m_server->enqueue(denied());
-    m_browser->quickLook(BrowserItem::file({u"other.jpg"_s, 5, {}, u"x"_s}));
-    QTRY_VERIFY(m_browser->errorMessage().has_value());
-    QCOMPARE(m_browser->listingError(), std::nullopt);
-    const int after = int(m_server->requests().size());
-    m_browser->quickLook(BrowserItem::folder(u"f/"_s));
-    m_browser->quickLook(BrowserItem::file({u"a/.."_s, 5, {}, u"x"_s}));
+    m_rig->server().enqueue(denied());
+    m_rig->browser()->quickLook(BrowserItem::file({u"other.jpg"_s, 5, {}, u"x"_s}));
+    QTRY_VERIFY(m_rig->browser()->errorMessage().has_value());
+    QCOMPARE(m_rig->browser()->listingError(), std::nullopt);
+    const int after = int(m_rig->server().requests().size());
+    m_rig->browser()->quickLook(BrowserItem::folder(u"f/"_s));
+    m_rig->browser()->quickLook(BrowserItem::file({u"a/.."_s, 5, {}, u"x"_s}));
     QTest::qWait(100);
-    QCOMPARE(m_server->requests().size(), after);
+    QCOMPARE(m_rig->server().requests().size(), after);
 }
 
 void TstBrowserOperations::linksReachTheClipboard_data()
@@ -538,49 +484,49 @@ void TstBrowserOperations::linksReachTheClipboard_data()
 void TstBrowserOperations::linksReachTheClipboard()
 {
     QFETCH(qint64, seconds);
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}));
-    makeBrowser(m_server->url());
-    openBucket(u"media"_s);
-    const int before = int(m_server->requests().size());
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}));
+    m_rig->open(u"media"_s);
+    const int before = int(m_rig->server().requests().size());
 
-    QVERIFY(m_browser->copyPresignedUrl(BrowserItem::file({u"a b.txt"_s, 1, {}, {}}), seconds));
-    QCOMPARE(m_clipboard->copied.size(), 1);
-    const QUrl link(m_clipboard->copied.first());
+    QVERIFY(
+        m_rig->browser()->copyPresignedUrl(BrowserItem::file({u"a b.txt"_s, 1, {}, {}}), seconds));
+    QCOMPARE(m_rig->clipboard().copied.size(), 1);
+    const QUrl link(m_rig->clipboard().copied.first());
     QVERIFY2(link.path().endsWith(u"/media/a b.txt"_s), qPrintable(link.toString()));
     QCOMPARE(QUrlQuery(link).queryItemValue(u"X-Amz-Expires"_s), QString::number(seconds));
-    QVERIFY(!m_browser->copyPresignedUrl(BrowserItem::folder(u"f/"_s), seconds));
-    QCOMPARE(m_clipboard->copied.size(), 1);
-    QCOMPARE(m_server->requests().size(), before);
+    QVERIFY(!m_rig->browser()->copyPresignedUrl(BrowserItem::folder(u"f/"_s), seconds));
+    QCOMPARE(m_rig->clipboard().copied.size(), 1);
+    QCOMPARE(m_rig->server().requests().size(), before);
 }
 
 void TstBrowserOperations::panelsAndDrops()
 {
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}));
-    makeBrowser(m_server->url());
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}));
 
-    m_browser->uploadPanel();
-    m_browser->downloadPanel({});
-    QVERIFY(m_panels->asked.isEmpty());
-    openBucket(u"media"_s);
-    m_browser->navigate(u"docs/"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
-    m_browser->uploadPanel();
-    QCOMPARE(m_panels->asked.last().message, u"Choose files or folders to upload to media/docs/"_s);
+    m_rig->browser()->uploadPanel();
+    m_rig->browser()->downloadPanel({});
+    QVERIFY(m_rig->panels().asked.isEmpty());
+    m_rig->open(u"media"_s);
+    m_rig->browser()->navigate(u"docs/"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    m_rig->browser()->uploadPanel();
+    QCOMPARE(m_rig->panels().asked.last().message,
+             u"Choose files or folders to upload to media/docs/"_s);
 
     // The download folder starts in Downloads, also after "Reset" stored an empty text.
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QList<BrowserItem> items{BrowserItem::file({u"a"_s, 1, {}, {}})};
-    m_browser->downloadPanel(items);
-    QCOMPARE(m_panels->asked.last().startFolder, downloads);
+    m_rig->browser()->downloadPanel(items);
+    QCOMPARE(m_rig->panels().asked.last().startFolder, downloads);
     AppSettings::setString(u"downloadFolder"_s, QString());
-    m_browser->downloadPanel(items);
-    QCOMPARE(m_panels->asked.last().startFolder, downloads);
+    m_rig->browser()->downloadPanel(items);
+    QCOMPARE(m_rig->panels().asked.last().startFolder, downloads);
     AppSettings::setString(u"downloadFolder"_s, u"/srv/files"_s);
-    m_browser->downloadPanel(items);
-    QCOMPARE(m_panels->asked.last().startFolder, u"/srv/files"_s);
-    QVERIFY(m_transfers->transfers().isEmpty()); // every panel was cancelled
+    m_rig->browser()->downloadPanel(items);
+    QCOMPARE(m_rig->panels().asked.last().startFolder, u"/srv/files"_s);
+    QVERIFY(m_rig->transfers()->transfers().isEmpty()); // every panel was cancelled
 
     // Drops: local files only.
     const QList<QUrl> local{QUrl::fromLocalFile(u"/tmp/a"_s), QUrl::fromLocalFile(u"/tmp/b c"_s)};
@@ -594,29 +540,29 @@ void TstBrowserOperations::panelsAndDrops()
 
 void TstBrowserOperations::requestsUseTheEditedAccount()
 {
-    m_server = std::make_unique<FaultServer>();
-    m_server->setFallback(listing({}));
-    makeBrowser(m_server->url());
-    openBucket(u"media"_s);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    m_rig->server().setFallback(listing({}));
+    m_rig->open(u"media"_s);
 
-    Account edited = m_account;
+    Account edited = m_rig->account();
     edited.accessKeyID = TestServices::uniqueName(u"edited-key"_s);
-    m_accounts->update(edited, u"new-secret"_s);
-    m_browser->load();
-    QTRY_VERIFY(!m_browser->isLoading());
-    const QByteArray authorization = m_server->requests().last().headers.value("authorization");
+    m_rig->accounts()->update(edited, u"new-secret"_s);
+    m_rig->browser()->load();
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    const QByteArray authorization =
+        m_rig->server().requests().last().headers.value("authorization");
     QVERIFY2(authorization.contains("Credential=" + edited.accessKeyID.toUtf8() + "/"),
              authorization.constData());
 
     // Back and forward do nothing while no bucket is open.
-    m_browser->navigate(u"docs/"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
-    m_browser->close();
-    QVERIFY(!m_browser->canGoBack());
-    m_browser->goBack();
-    QCOMPARE(m_browser->bucket(), std::nullopt);
-    QCOMPARE(m_browser->prefix(), QString());
-    QCOMPARE(m_browser->backStack(), QStringList{QString()});
+    m_rig->browser()->navigate(u"docs/"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    m_rig->browser()->close();
+    QVERIFY(!m_rig->browser()->canGoBack());
+    m_rig->browser()->goBack();
+    QCOMPARE(m_rig->browser()->bucket(), std::nullopt);
+    QCOMPARE(m_rig->browser()->prefix(), QString());
+    QCOMPARE(m_rig->browser()->backStack(), QStringList{QString()});
 }
 
 QTEST_GUILESS_MAIN(TstBrowserOperations)

@@ -1,12 +1,8 @@
-#include "core/accounts/accountstore.h"
 #include "core/s3/s3object.h"
-#include "core/transfers/transfermanager.h"
 #include "support/faultserver.h"
 #include "ui/model/browsermodel.h"
-#include "ui/support/manualsleeper.h"
+#include "ui/support/browserharness.h"
 #include "ui/support/s3replies.h"
-#include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QAbstractItemModelTester>
@@ -127,10 +123,7 @@ private:
     void showListing(const QByteArray &page);
 
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<FaultServer> m_server;
-    std::unique_ptr<AccountStore> m_accounts;
-    std::unique_ptr<TransferManager> m_transfers;
-    std::unique_ptr<BrowserModel> m_browser;
+    std::unique_ptr<BrowserHarness> m_rig;
 };
 
 void TstBrowserRows::initTestCase()
@@ -142,31 +135,20 @@ void TstBrowserRows::initTestCase()
 void TstBrowserRows::init()
 {
     m_home->clear();
-    m_server = std::make_unique<FaultServer>();
-    TestAccounts::pointS3At(m_server->url());
-    m_accounts = std::make_unique<AccountStore>();
-    m_transfers = std::make_unique<TransferManager>();
-    m_browser = std::make_unique<BrowserModel>(
-        m_accounts.get(), m_transfers.get(),
-        testShellServices(nullptr, nullptr, std::make_shared<ManualSleeper>()));
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
 }
 
 void TstBrowserRows::cleanup()
 {
-    m_browser.reset();
-    m_transfers.reset();
-    m_accounts.reset();
-    m_server.reset();
+    m_rig.reset();
 }
 
 void TstBrowserRows::showListing(const QByteArray &page)
 {
-    const Account account = TestAccounts::make(u"Rows"_s);
-    m_accounts->add(account, u"secret"_s);
-    m_server->enqueue(FaultServer::Reply::ok(page));
-    m_browser->open(account, u"bucket"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
-    QCOMPARE(m_browser->listingError(), std::nullopt);
+    m_rig->server().enqueue(FaultServer::Reply::ok(page));
+    m_rig->browser()->open(m_rig->account(), u"bucket"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QCOMPARE(m_rig->browser()->listingError(), std::nullopt);
 }
 
 void TstBrowserRows::sortOrders_data()
@@ -221,10 +203,10 @@ void TstBrowserRows::sortOrders()
                                        object(u"file10"_s, 1, 0), object(u"file2"_s, 20, 3),
                                        object(u"Notes.md"_s, 5, 2)},
                                       {u"C-folder/"_s, u"A-folder/"_s}, false));
-    m_browser->setSortOrder({column, direction});
-    QCOMPARE(namesOf(m_browser->displayedItems()), names);
+    m_rig->browser()->setSortOrder({column, direction});
+    QCOMPARE(namesOf(m_rig->browser()->displayedItems()), names);
     QStringList rowNames;
-    for (const BrowserRow &row : m_browser->displayedRows())
+    for (const BrowserRow &row : m_rig->browser()->displayedRows())
         rowNames.append(row.item.name());
     QCOMPARE(rowNames, names);
 }
@@ -232,18 +214,16 @@ void TstBrowserRows::sortOrders()
 void TstBrowserRows::digitRunsCompareByValue()
 {
     // Pages arrive out of order: the merge of a later page keeps one name order.
-    const Account account = TestAccounts::make(u"Digits"_s);
-    m_accounts->add(account, u"secret"_s);
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
         {object(u"img100.png"_s, 1, 1), object(u"IMG9.png"_s, 1, 1), object(u"img10.png"_s, 1, 1)},
         {}, true, u"next"_s)));
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
         {object(u"img1.png"_s, 1, 1), object(u"Img10.png"_s, 1, 1), object(u"img 2.png"_s, 1, 1)},
         {}, false)));
-    m_browser->open(account, u"bucket"_s);
-    QTRY_VERIFY(!m_browser->isLoading());
+    m_rig->browser()->open(m_rig->account(), u"bucket"_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
     // "img10" and "Img10" differ only in case: listing order decides.
-    QCOMPARE(namesOf(m_browser->displayedItems()),
+    QCOMPARE(namesOf(m_rig->browser()->displayedItems()),
              (QStringList{u"img 2.png"_s, u"img1.png"_s, u"IMG9.png"_s, u"img10.png"_s,
                           u"Img10.png"_s, u"img100.png"_s}));
 }
@@ -273,16 +253,16 @@ void TstBrowserRows::filterRules()
     QFETCH(QStringList, rows);
     showListing(S3Replies::objectPage({object(u"my notes.TXT"_s, 1, 1), object(u"readme"_s, 1, 1)},
                                       {u"photos/"_s}, false));
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
         {object(u"photos/notes.txt"_s, 1, 1), object(u"photos/beach.jpg"_s, 1, 1)},
         {u"photos/2024/"_s}, false)));
-    m_browser->toggleExpanded(BrowserItem::folder(u"photos/"_s));
-    QTRY_VERIFY(m_browser->loadingFolders().isEmpty());
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"photos/"_s));
+    QTRY_VERIFY(m_rig->browser()->loadingFolders().isEmpty());
 
-    m_browser->setSearchText(filter);
-    QCOMPARE(rowTexts(m_browser->displayedRows()), rows);
+    m_rig->browser()->setSearchText(filter);
+    QCOMPARE(rowTexts(m_rig->browser()->displayedRows()), rows);
     // The grid shows the listed level only.
-    for (const BrowserItem &item : m_browser->displayedItems())
+    for (const BrowserItem &item : m_rig->browser()->displayedItems())
         QVERIFY(item.key == u"photos/"_s || !item.key.startsWith(u"photos/"_s));
 }
 
@@ -290,60 +270,60 @@ void TstBrowserRows::selectionFollowsTheDisplayedRows()
 {
     showListing(S3Replies::objectPage(
         {object(u"b.txt"_s, 1, 1), object(u"a.txt"_s, 1, 1), object(u"c.md"_s, 1, 1)}, {}, false));
-    m_browser->setSelection({u"c.md"_s, u"a.txt"_s, u"gone.txt"_s, u"b.txt"_s});
+    m_rig->browser()->setSelection({u"c.md"_s, u"a.txt"_s, u"gone.txt"_s, u"b.txt"_s});
     // Display order, whatever the set's order; keys that are not shown are left out.
-    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.md"_s}));
-    m_browser->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
-    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{u"c.md"_s, u"b.txt"_s, u"a.txt"_s}));
+    QCOMPARE(namesOf(m_rig->browser()->selectedItems()),
+             (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.md"_s}));
+    m_rig->browser()->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
+    QCOMPARE(namesOf(m_rig->browser()->selectedItems()),
+             (QStringList{u"c.md"_s, u"b.txt"_s, u"a.txt"_s}));
     // A filter hides a selected row: only the visible one is acted on; the selection stays.
-    m_browser->setSearchText(u"txt"_s);
-    QCOMPARE(namesOf(m_browser->selectedItems()), (QStringList{u"b.txt"_s, u"a.txt"_s}));
-    QCOMPARE(m_browser->selection().size(), 4);
+    m_rig->browser()->setSearchText(u"txt"_s);
+    QCOMPARE(namesOf(m_rig->browser()->selectedItems()), (QStringList{u"b.txt"_s, u"a.txt"_s}));
+    QCOMPARE(m_rig->browser()->selection().size(), 4);
 }
 
 void TstBrowserRows::iconsModeKeepsOnlyWhatTheGridShows()
 {
     showListing(S3Replies::objectPage({object(u"a.txt"_s, 1, 1)}, {u"docs/"_s}, false));
-    m_server->enqueue(FaultServer::Reply::ok(
+    m_rig->server().enqueue(FaultServer::Reply::ok(
         S3Replies::objectPage({object(u"docs/inner.txt"_s, 1, 1)}, {}, false)));
-    m_browser->toggleExpanded(BrowserItem::folder(u"docs/"_s));
-    QTRY_COMPARE(m_browser->displayedRows().size(), 3);
-    m_browser->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
-    QCOMPARE(m_browser->selectedItems().size(), 2);
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"docs/"_s));
+    QTRY_COMPARE(m_rig->browser()->displayedRows().size(), 3);
+    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
+    QCOMPARE(m_rig->browser()->selectedItems().size(), 2);
 
     // The grid cannot show a child: a Delete or Download there must not reach it.
-    m_browser->setViewMode(BrowserViewMode::Icons);
-    QCOMPARE(m_browser->selection(), QSet<QString>{u"a.txt"_s});
-    QCOMPARE(namesOf(m_browser->selectedItems()), QStringList{u"a.txt"_s});
-    m_browser->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
-    QCOMPARE(namesOf(m_browser->selectedItems()), QStringList{u"a.txt"_s});
+    m_rig->browser()->setViewMode(BrowserViewMode::Icons);
+    QCOMPARE(m_rig->browser()->selection(), QSet<QString>{u"a.txt"_s});
+    QCOMPARE(namesOf(m_rig->browser()->selectedItems()), QStringList{u"a.txt"_s});
+    m_rig->browser()->setSelection({u"docs/inner.txt"_s, u"a.txt"_s});
+    QCOMPARE(namesOf(m_rig->browser()->selectedItems()), QStringList{u"a.txt"_s});
 }
 
 void TstBrowserRows::viewsKeepTheirPlaceWhilePagesAndFoldersArrive()
 {
-    RowsAdapter adapter(m_browser.get());
+    RowsAdapter adapter(m_rig->browser());
     QAbstractItemModelTester tester(&adapter,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QItemSelectionModel selection(&adapter);
 
-    const Account account = TestAccounts::make(u"Pages"_s);
-    m_accounts->add(account, u"secret"_s);
     // The second page sorts between the first page's rows.
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::objectPage(
         {object(u"a.txt"_s, 1, 1), object(u"c.txt"_s, 1, 1), object(u"e.txt"_s, 1, 1)}, {u"m/"_s},
         true, u"next"_s)));
     FaultServer::Reply later = FaultServer::Reply::ok(
         S3Replies::objectPage({object(u"b.txt"_s, 1, 1), object(u"d.txt"_s, 1, 1)}, {}, false));
     later.delayMs = 600;
-    m_server->enqueue(later);
-    m_browser->open(account, u"bucket"_s);
+    m_rig->server().enqueue(later);
+    m_rig->browser()->open(m_rig->account(), u"bucket"_s);
     QTRY_COMPARE(adapter.rowCount(), 4);
 
     // The user selects c.txt and scrolls to it while the next page is on its way.
     const QPersistentModelIndex c = adapter.index(2, 0);
     QCOMPARE(c.data().toString(), u"c.txt"_s);
     selection.select(c, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QTRY_VERIFY(!m_browser->isLoading());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
     QCOMPARE(adapter.rowCount(), 6);
     QVERIFY(c.isValid());
     QCOMPARE(c.row(), 3);
@@ -352,9 +332,9 @@ void TstBrowserRows::viewsKeepTheirPlaceWhilePagesAndFoldersArrive()
     QCOMPARE(selection.selectedRows().first().data().toString(), u"c.txt"_s);
 
     // An unfolded folder's children are rows too, nested below it.
-    m_server->enqueue(
+    m_rig->server().enqueue(
         FaultServer::Reply::ok(S3Replies::objectPage({object(u"m/inner.txt"_s, 1, 1)}, {}, false)));
-    m_browser->toggleExpanded(BrowserItem::folder(u"m/"_s));
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"m/"_s));
     QTRY_COMPARE(adapter.rowCount(), 7);
     QCOMPARE(adapter.index(1, 0).data().toString(), u"inner.txt"_s);
     QCOMPARE(adapter.index(1, 1).data().toInt(), 1);
@@ -362,17 +342,17 @@ void TstBrowserRows::viewsKeepTheirPlaceWhilePagesAndFoldersArrive()
     QCOMPARE(selection.selectedRows().first().data().toString(), u"c.txt"_s);
 
     // A filter and a new sort move rows; the selected one is followed or dropped with its row.
-    m_browser->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
+    m_rig->browser()->setSortOrder({BrowserColumn::Name, Qt::DescendingOrder});
     QCOMPARE(c.data().toString(), u"c.txt"_s);
-    m_browser->setSearchText(u"d"_s);
+    m_rig->browser()->setSearchText(u"d"_s);
     QVERIFY(!c.isValid());
-    m_browser->setSearchText(QString());
+    m_rig->browser()->setSearchText(QString());
 
     // A new listing starts from nothing.
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::objectPage({}, {}, false)));
-    m_browser->load();
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::objectPage({}, {}, false)));
+    m_rig->browser()->load();
     QCOMPARE(adapter.rowCount(), 0);
-    QTRY_VERIFY(!m_browser->isLoading());
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
 }
 
 QTEST_GUILESS_MAIN(TstBrowserRows)

@@ -1,12 +1,8 @@
-#include "core/accounts/accountstore.h"
 #include "core/s3/s3object.h"
-#include "core/transfers/transfermanager.h"
 #include "support/faultserver.h"
 #include "ui/model/browsermodel.h"
-#include "ui/support/manualsleeper.h"
+#include "ui/support/browserharness.h"
 #include "ui/support/s3replies.h"
-#include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QLocale>
@@ -73,11 +69,7 @@ private:
     void open(const QString &bucket = u"bucket"_s);
 
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<FaultServer> m_server;
-    std::unique_ptr<AccountStore> m_accounts;
-    std::unique_ptr<TransferManager> m_transfers;
-    std::unique_ptr<BrowserModel> m_browser;
-    Account m_account;
+    std::unique_ptr<BrowserHarness> m_rig;
 };
 
 void TstBrowserTree::initTestCase()
@@ -89,82 +81,70 @@ void TstBrowserTree::initTestCase()
 void TstBrowserTree::init()
 {
     m_home->clear();
-    m_server = std::make_unique<FaultServer>();
-    TestAccounts::pointS3At(m_server->url());
-    m_accounts = std::make_unique<AccountStore>();
-    m_transfers = std::make_unique<TransferManager>();
-    m_browser = std::make_unique<BrowserModel>(
-        m_accounts.get(), m_transfers.get(),
-        testShellServices(nullptr, nullptr, std::make_shared<ManualSleeper>()));
-    m_account = TestAccounts::make(u"Tree"_s);
-    m_accounts->add(m_account, u"secret"_s);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Tree"_s);
 }
 
 void TstBrowserTree::cleanup()
 {
-    m_browser.reset();
-    m_transfers.reset();
-    m_accounts.reset();
-    m_server.reset();
+    m_rig.reset();
 }
 
 void TstBrowserTree::open(const QString &bucket)
 {
-    m_browser->open(m_account, bucket);
     // Generous: 25,000 listed items take seconds under the sanitizers.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->isLoading(), 60000);
+    m_rig->open(bucket, 60000);
 }
 
 void TstBrowserTree::toggleListsOnceAndKeepsTheCache()
 {
-    m_server->enqueue(page({u"z.txt"_s}, {u"docs/"_s}));
+    m_rig->server().enqueue(page({u"z.txt"_s}, {u"docs/"_s}));
     open();
     const BrowserItem docs = BrowserItem::folder(u"docs/"_s);
 
     // Closing and reopening while the first listing runs sends no second request.
-    m_server->enqueue(page({u"docs/a.txt"_s}, {}, 300));
-    m_browser->toggleExpanded(docs);
-    QCOMPARE(m_browser->loadingFolders(), QSet<QString>{u"docs/"_s});
-    m_browser->toggleExpanded(docs);
-    m_browser->toggleExpanded(docs);
-    QTRY_VERIFY(m_browser->loadingFolders().isEmpty());
-    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"docs/a.txt"_s, u"z.txt"_s}));
+    m_rig->server().enqueue(page({u"docs/a.txt"_s}, {}, 300));
+    m_rig->browser()->toggleExpanded(docs);
+    QCOMPARE(m_rig->browser()->loadingFolders(), QSet<QString>{u"docs/"_s});
+    m_rig->browser()->toggleExpanded(docs);
+    m_rig->browser()->toggleExpanded(docs);
+    QTRY_VERIFY(m_rig->browser()->loadingFolders().isEmpty());
+    QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"docs/"_s, u"docs/a.txt"_s, u"z.txt"_s}));
 
     // Collapsed, the children stay cached: reopening sends nothing.
-    m_browser->toggleExpanded(docs);
-    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"z.txt"_s}));
-    m_browser->toggleExpanded(docs);
-    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"docs/a.txt"_s, u"z.txt"_s}));
-    QCOMPARE(listingsOf(*m_server, "docs%2F"), 1);
+    m_rig->browser()->toggleExpanded(docs);
+    QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"docs/"_s, u"z.txt"_s}));
+    m_rig->browser()->toggleExpanded(docs);
+    QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"docs/"_s, u"docs/a.txt"_s, u"z.txt"_s}));
+    QCOMPARE(listingsOf(m_rig->server(), "docs%2F"), 1);
     // A file row has nothing to open.
-    m_browser->toggleExpanded(BrowserItem::file({u"z.txt"_s, 1, {}, {}}));
-    QCOMPARE(m_browser->expandedFolders(), QSet<QString>{u"docs/"_s});
+    m_rig->browser()->toggleExpanded(BrowserItem::file({u"z.txt"_s, 1, {}, {}}));
+    QCOMPARE(m_rig->browser()->expandedFolders(), QSet<QString>{u"docs/"_s});
 
     // A reload forgets everything.
-    m_server->enqueue(page({u"z.txt"_s}, {u"docs/"_s}));
+    m_rig->server().enqueue(page({u"z.txt"_s}, {u"docs/"_s}));
     open();
-    QVERIFY(m_browser->expandedFolders().isEmpty());
-    m_server->enqueue(page({u"docs/a.txt"_s}, {}));
-    m_browser->toggleExpanded(docs);
-    QTRY_COMPARE(rowKeys(*m_browser).size(), 3);
-    QCOMPARE(listingsOf(*m_server, "docs%2F"), 2);
+    QVERIFY(m_rig->browser()->expandedFolders().isEmpty());
+    m_rig->server().enqueue(page({u"docs/a.txt"_s}, {}));
+    m_rig->browser()->toggleExpanded(docs);
+    QTRY_COMPARE(rowKeys(*m_rig->browser()).size(), 3);
+    QCOMPARE(listingsOf(m_rig->server(), "docs%2F"), 2);
 }
 
 void TstBrowserTree::failedChildListingCollapsesAndShowsInTheBar()
 {
-    m_server->enqueue(page({u"z.txt"_s}, {u"docs/"_s, u"pics/"_s}));
+    m_rig->server().enqueue(page({u"z.txt"_s}, {u"docs/"_s, u"pics/"_s}));
     open();
-    m_server->enqueue(
+    m_rig->server().enqueue(
         FaultServer::Reply::status(403, S3Replies::error(u"AccessDenied"_s, u"Access Denied"_s)));
-    m_browser->toggleExpanded(BrowserItem::folder(u"docs/"_s));
-    QTRY_VERIFY(m_browser->loadingFolders().isEmpty());
-    QVERIFY(m_browser->expandedFolders().isEmpty());
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"docs/"_s));
+    QTRY_VERIFY(m_rig->browser()->loadingFolders().isEmpty());
+    QVERIFY(m_rig->browser()->expandedFolders().isEmpty());
     // Not "Could Not Load": the rows stay usable under the message bar.
-    QCOMPARE(m_browser->listingError(), std::nullopt);
-    QVERIFY(m_browser->errorMessage().has_value());
-    QVERIFY2(m_browser->errorMessage()->contains(u"Access Denied"_s),
-             qPrintable(*m_browser->errorMessage()));
-    QCOMPARE(rowKeys(*m_browser), (QStringList{u"docs/"_s, u"pics/"_s, u"z.txt"_s}));
+    QCOMPARE(m_rig->browser()->listingError(), std::nullopt);
+    QVERIFY(m_rig->browser()->errorMessage().has_value());
+    QVERIFY2(m_rig->browser()->errorMessage()->contains(u"Access Denied"_s),
+             qPrintable(*m_rig->browser()->errorMessage()));
+    QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"docs/"_s, u"pics/"_s, u"z.txt"_s}));
 }
 
 void TstBrowserTree::unfoldStopsAtTheLimit_data()
@@ -197,73 +177,76 @@ void TstBrowserTree::unfoldStopsAtTheLimit()
             else
                 files.append(u"file%1"_s.arg(i));
         }
-        m_server->enqueue(page(files, folders, 0, p + 1 < pages ? u"t%1"_s.arg(p) : QString()));
+        m_rig->server().enqueue(
+            page(files, folders, 0, p + 1 < pages ? u"t%1"_s.arg(p) : QString()));
     }
     QStringList childFiles;
     for (int i = 0; i < children; ++i)
         childFiles.append(u"f0/c%1"_s.arg(i));
-    m_server->enqueue(page(childFiles, {}));
+    m_rig->server().enqueue(page(childFiles, {}));
 
-    m_browser->setViewMode(BrowserViewMode::Tree);
+    m_rig->browser()->setViewMode(BrowserViewMode::Tree);
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->isExpandingAll(), 60000);
-    QCOMPARE(m_browser->errorMessage(), u"Tree view stopped unfolding after 25,000 items."_s);
-    QCOMPARE(m_browser->expandedFolders(), QSet<QString>(expanded.begin(), expanded.end()));
-    QCOMPARE(m_server->requests().size(), pages + (children > 0 ? 1 : 0));
-    QCOMPARE(m_browser->displayedRows().size(), listed + children);
-    QCOMPARE(m_browser->listingError(), std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->browser()->isExpandingAll(), 60000);
+    QCOMPARE(m_rig->browser()->errorMessage(),
+             u"Tree view stopped unfolding after 25,000 items."_s);
+    QCOMPARE(m_rig->browser()->expandedFolders(), QSet<QString>(expanded.begin(), expanded.end()));
+    QCOMPARE(m_rig->server().requests().size(), pages + (children > 0 ? 1 : 0));
+    QCOMPARE(m_rig->browser()->displayedRows().size(), listed + children);
+    QCOMPARE(m_rig->browser()->listingError(), std::nullopt);
 }
 
 void TstBrowserTree::unfoldWaitsForAFolderAlreadyBeingListed()
 {
-    m_server->enqueue(page({}, {u"a/"_s, u"b/"_s}));
+    m_rig->server().enqueue(page({}, {u"a/"_s, u"b/"_s}));
     open();
     // a/ is being listed by a click when the walk reaches it.
-    m_server->enqueue(page({u"a/x"_s}, {u"a/sub/"_s}, 400));
-    m_server->enqueue(page({u"b/y"_s}, {}));
-    m_server->enqueue(page({u"a/sub/z"_s}, {}));
-    m_browser->toggleExpanded(BrowserItem::folder(u"a/"_s));
-    m_browser->setViewMode(BrowserViewMode::Tree);
-    QVERIFY(m_browser->isExpandingAll());
-    QTRY_VERIFY(!m_browser->isExpandingAll());
+    m_rig->server().enqueue(page({u"a/x"_s}, {u"a/sub/"_s}, 400));
+    m_rig->server().enqueue(page({u"b/y"_s}, {}));
+    m_rig->server().enqueue(page({u"a/sub/z"_s}, {}));
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"a/"_s));
+    m_rig->browser()->setViewMode(BrowserViewMode::Tree);
+    QVERIFY(m_rig->browser()->isExpandingAll());
+    QTRY_VERIFY(!m_rig->browser()->isExpandingAll());
 
     // The walk went on into a/'s subtree instead of skipping it, and listed a/ only once.
-    QCOMPARE(rowKeys(*m_browser),
+    QCOMPARE(rowKeys(*m_rig->browser()),
              (QStringList{u"a/"_s, u"a/sub/"_s, u"a/sub/z"_s, u"a/x"_s, u"b/"_s, u"b/y"_s}));
-    QCOMPARE(listingsOf(*m_server, "a%2F"), 1);
-    QCOMPARE(m_browser->errorMessage(), std::nullopt);
+    QCOMPARE(listingsOf(m_rig->server(), "a%2F"), 1);
+    QCOMPARE(m_rig->browser()->errorMessage(), std::nullopt);
 }
 
 void TstBrowserTree::childListingOfAnEarlierBucketIsDropped()
 {
-    m_server->enqueue(page({}, {u"photos/"_s}));
+    m_rig->server().enqueue(page({}, {u"photos/"_s}));
     open(u"bucket-a"_s);
     // A's listing of photos/ answers late, after B shows its own photos/.
-    m_server->enqueue(page({u"photos/only-in-a.jpg"_s}, {}, 800));
-    m_browser->toggleExpanded(BrowserItem::folder(u"photos/"_s));
+    m_rig->server().enqueue(page({u"photos/only-in-a.jpg"_s}, {}, 800));
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"photos/"_s));
     // Replies go out in the order requests arrive: let A's request take the late one.
-    QTRY_COMPARE(m_server->requests().size(), 2);
+    QTRY_COMPARE(m_rig->server().requests().size(), 2);
 
-    m_server->enqueue(page({}, {u"photos/"_s}));
+    m_rig->server().enqueue(page({}, {u"photos/"_s}));
     open(u"bucket-b"_s);
-    m_server->enqueue(page({u"photos/only-in-b.jpg"_s}, {}));
-    m_browser->toggleExpanded(BrowserItem::folder(u"photos/"_s));
-    QTRY_COMPARE(rowKeys(*m_browser), (QStringList{u"photos/"_s, u"photos/only-in-b.jpg"_s}));
+    m_rig->server().enqueue(page({u"photos/only-in-b.jpg"_s}, {}));
+    m_rig->browser()->toggleExpanded(BrowserItem::folder(u"photos/"_s));
+    QTRY_COMPARE(rowKeys(*m_rig->browser()),
+                 (QStringList{u"photos/"_s, u"photos/only-in-b.jpg"_s}));
 
     // Once A's reply is in, B still shows only its own children, open and not loading.
-    QTRY_COMPARE(m_server->requests().size(), 4);
+    QTRY_COMPARE(m_rig->server().requests().size(), 4);
     QTest::qWait(1000);
-    QCOMPARE(rowKeys(*m_browser), (QStringList{u"photos/"_s, u"photos/only-in-b.jpg"_s}));
-    QCOMPARE(m_browser->expandedFolders(), QSet<QString>{u"photos/"_s});
-    QVERIFY(m_browser->loadingFolders().isEmpty());
+    QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"photos/"_s, u"photos/only-in-b.jpg"_s}));
+    QCOMPARE(m_rig->browser()->expandedFolders(), QSet<QString>{u"photos/"_s});
+    QVERIFY(m_rig->browser()->loadingFolders().isEmpty());
 
     // Deleting B's row deletes B's key.
-    m_server->enqueue(FaultServer::Reply::ok(S3Replies::deleteResult({})));
-    m_server->setFallback(page({}, {}));
-    m_browser->setSelection({u"photos/only-in-b.jpg"_s});
-    m_browser->deleteItems(m_browser->selectedItems());
-    QTRY_COMPARE(m_server->requests().size(), 6);
-    const FaultServer::Request deletion = m_server->requests().at(4);
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::deleteResult({})));
+    m_rig->server().setFallback(page({}, {}));
+    m_rig->browser()->setSelection({u"photos/only-in-b.jpg"_s});
+    m_rig->browser()->deleteItems(m_rig->browser()->selectedItems());
+    QTRY_COMPARE(m_rig->server().requests().size(), 6);
+    const FaultServer::Request deletion = m_rig->server().requests().at(4);
     QCOMPARE(deletion.method, QByteArray("POST"));
     QVERIFY2(deletion.target.startsWith("/bucket-b?delete"), deletion.target.constData());
     QVERIFY(deletion.body.contains("<Key>photos/only-in-b.jpg</Key>"));
@@ -271,22 +254,22 @@ void TstBrowserTree::childListingOfAnEarlierBucketIsDropped()
 
 void TstBrowserTree::treeAgainRestartsTheWalkWithoutListingTwice()
 {
-    m_server->enqueue(page({}, {u"a/"_s, u"b/"_s}));
+    m_rig->server().enqueue(page({}, {u"a/"_s, u"b/"_s}));
     open();
-    m_server->enqueue(page({u"a/x"_s}, {}, 400));
-    m_server->enqueue(page({u"b/y"_s}, {}));
-    m_browser->setViewMode(BrowserViewMode::Tree);
-    QTRY_COMPARE(m_server->requests().size(), 2);
+    m_rig->server().enqueue(page({u"a/x"_s}, {}, 400));
+    m_rig->server().enqueue(page({u"b/y"_s}, {}));
+    m_rig->browser()->setViewMode(BrowserViewMode::Tree);
+    QTRY_COMPARE(m_rig->server().requests().size(), 2);
     // List mode nests open folders too: the walk goes on.
-    m_browser->setViewMode(BrowserViewMode::List);
-    QVERIFY(m_browser->isExpandingAll());
+    m_rig->browser()->setViewMode(BrowserViewMode::List);
+    QVERIFY(m_rig->browser()->isExpandingAll());
     // Tree again: a new walk, which waits for a/ instead of listing it again.
-    m_browser->setViewMode(BrowserViewMode::Tree);
-    QVERIFY(m_browser->isExpandingAll());
-    QTRY_VERIFY(!m_browser->isExpandingAll());
-    QCOMPARE(rowKeys(*m_browser), (QStringList{u"a/"_s, u"a/x"_s, u"b/"_s, u"b/y"_s}));
-    QCOMPARE(listingsOf(*m_server, "a%2F"), 1);
-    QCOMPARE(listingsOf(*m_server, "b%2F"), 1);
+    m_rig->browser()->setViewMode(BrowserViewMode::Tree);
+    QVERIFY(m_rig->browser()->isExpandingAll());
+    QTRY_VERIFY(!m_rig->browser()->isExpandingAll());
+    QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"a/"_s, u"a/x"_s, u"b/"_s, u"b/y"_s}));
+    QCOMPARE(listingsOf(m_rig->server(), "a%2F"), 1);
+    QCOMPARE(listingsOf(m_rig->server(), "b%2F"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstBrowserTree)
