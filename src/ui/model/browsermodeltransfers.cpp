@@ -30,6 +30,16 @@ qint64 multipartThreshold()
     return qint64(*megabytes) * 1048576;
 }
 
+// Where a listed key of a folder download goes, as a path below the chosen folder: the key below
+// `base`. Absent for folder markers, keys outside `base` and keys with no safe place, which are
+// not downloaded.
+std::optional<QString> folderDownloadPlace(const QString &key, const QString &base)
+{
+    if (key.endsWith(QLatin1Char('/')) || !key.startsWith(base))
+        return std::nullopt;
+    return LocalFiles::folderDownloadPath(key.mid(base.size()));
+}
+
 } // namespace
 
 void BrowserModel::uploadPanel()
@@ -156,12 +166,7 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
         if (alive.stop_requested())
             co_return;
         for (const S3Object &object : std::as_const(page.objects)) {
-            if (object.key.endsWith(QLatin1Char('/')) || !object.key.startsWith(base))
-                continue;
-            // A key with no place below the chosen folder is not downloaded.
-            const std::optional<QString> relative =
-                LocalFiles::folderDownloadPath(object.key.mid(base.size()));
-            if (relative)
+            if (const std::optional<QString> relative = folderDownloadPlace(object.key, base))
                 enqueueDownload(client, bucket, object, folder, *relative);
         }
         token = nextPageToken(page);

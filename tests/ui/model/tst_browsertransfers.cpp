@@ -1,4 +1,3 @@
-#include "core/accounts/accountstore.h"
 #include "core/s3/r2client.h"
 #include "core/s3/s3object.h"
 #include "core/transfers/transfermanager.h"
@@ -6,9 +5,7 @@
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/model/browsermodel.h"
-#include "ui/support/manualsleeper.h"
-#include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
+#include "ui/support/browserharness.h"
 #include "ui/support/uitesthome.h"
 
 #include <QDir>
@@ -106,6 +103,7 @@ class TstBrowserTransfers : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void cleanup();
 
     void folderDownloadSkipsKeysNamingAFolder_data();
@@ -115,14 +113,12 @@ private Q_SLOTS:
     void uploadedFilesAreReadWithoutFollowingLinks();
 
 private:
-    void makeBrowser(const QString &bucket);
-    QStringList finishTransfers();
+    // A harness on moto with the browser open at the bucket.
+    void openBucket(const QString &bucket);
 
     std::unique_ptr<UiTestHome> m_home;
     std::unique_ptr<MotoFixture> m_moto;
-    std::unique_ptr<AccountStore> m_accounts;
-    std::unique_ptr<TransferManager> m_transfers;
-    std::unique_ptr<BrowserModel> m_browser;
+    std::unique_ptr<BrowserHarness> m_rig;
 };
 
 void TstBrowserTransfers::initTestCase()
@@ -131,44 +127,20 @@ void TstBrowserTransfers::initTestCase()
     m_moto = std::make_unique<MotoFixture>();
 }
 
-void TstBrowserTransfers::cleanup()
+void TstBrowserTransfers::init()
 {
-    m_browser.reset();
-    m_transfers.reset();
-    m_accounts.reset();
     m_home->clear();
 }
 
-void TstBrowserTransfers::makeBrowser(const QString &bucket)
+void TstBrowserTransfers::cleanup()
 {
-    TestAccounts::pointS3At(m_moto->url());
-    m_accounts = std::make_unique<AccountStore>();
-    m_transfers = std::make_unique<TransferManager>();
-    m_browser = std::make_unique<BrowserModel>(
-        m_accounts.get(), m_transfers.get(),
-        testShellServices(nullptr, nullptr, std::make_shared<ManualSleeper>()));
-    const Account account = TestAccounts::make(u"Transfers"_s);
-    m_accounts->add(account, u"secret"_s);
-    m_browser->open(account, bucket);
-    QTRY_VERIFY(!m_browser->isLoading());
+    m_rig.reset();
 }
 
-QStringList TstBrowserTransfers::finishTransfers()
+void TstBrowserTransfers::openBucket(const QString &bucket)
 {
-    const auto allDone = [this] {
-        for (const auto &transfer : m_transfers->transfers())
-            if (transfer->state().isActive())
-                return false;
-        return true;
-    };
-    [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(allDone(), 60000);
-    }();
-    QStringList failures;
-    for (const auto &transfer : m_transfers->transfers())
-        if (transfer->state().phase != TransferState::Phase::Completed)
-            failures.append(transfer->name() + u": "_s + transfer->state().failureMessage);
-    return failures;
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Transfers"_s);
+    m_rig->open(bucket);
 }
 
 void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder_data()
@@ -193,12 +165,12 @@ void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
     m_moto->createBucket(bucket);
     m_moto->putObject(bucket, u"d/x.txt"_s, "x");
     m_moto->putObject(bucket, key, "hostile");
-    makeBrowser(bucket);
+    openBucket(bucket);
 
     QTemporaryDir local;
-    m_browser->download({BrowserItem::folder(u"d/"_s)}, local.path());
-    QTRY_COMPARE(m_transfers->transfers().size(), saved.isNull() ? 1 : 2);
-    QCOMPARE(finishTransfers(), QStringList());
+    m_rig->browser()->download({BrowserItem::folder(u"d/"_s)}, local.path());
+    QTRY_COMPARE(m_rig->transfers()->transfers().size(), saved.isNull() ? 1 : 2);
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
     QStringList expected{u"d/x.txt"_s};
     if (!saved.isNull())
         expected.append(saved);
@@ -216,13 +188,14 @@ void TstBrowserTransfers::folderDownloadNeverFollowsLinks()
     m_moto->putObject(bucket, u"Linked/x.txt"_s, "x");
     m_moto->putObject(bucket, u"Photos/linked/deeper/y.txt"_s, "y");
     m_moto->putObject(bucket, u"Photos/a.jpg"_s, "new jpeg");
-    makeBrowser(bucket);
+    openBucket(bucket);
     const PlantedFolder local;
 
-    m_browser->download({BrowserItem::folder(u"Linked/"_s), BrowserItem::folder(u"Photos/"_s)},
-                        local.chosen(QString()));
-    QTRY_COMPARE(m_transfers->transfers().size(), 3);
-    QStringList failures = finishTransfers();
+    m_rig->browser()->download(
+        {BrowserItem::folder(u"Linked/"_s), BrowserItem::folder(u"Photos/"_s)},
+        local.chosen(QString()));
+    QTRY_COMPARE(m_rig->transfers()->transfers().size(), 3);
+    QStringList failures = m_rig->finishTransfers();
     failures.sort();
     QCOMPARE(failures,
              (QStringList{
@@ -239,31 +212,31 @@ void TstBrowserTransfers::folderUploadSaysWhatItCannotReadOrName()
 {
     const QString bucket = TestServices::uniqueName(u"walk"_s);
     m_moto->createBucket(bucket);
-    makeBrowser(bucket);
+    openBucket(bucket);
     const PlantedFolder local;
     {
         // Root reads any folder; without its overrides the locked folder is locked for it too.
         const FileAccessChecks checks;
         QVERIFY2(checks.isActive(), qPrintable(checks.failure()));
-        m_browser->upload({local.chosen(u"Photos"_s)});
+        m_rig->browser()->upload({local.chosen(u"Photos"_s)});
     }
-    QCOMPARE(m_browser->errorMessage(),
+    QCOMPARE(m_rig->browser()->errorMessage(),
              u"2 items were not uploaded because they couldn’t be read or their names can’t be "
              u"used as names in the bucket: “Photos/caf\uFFFD.txt” and “Photos/locked”."_s);
     // The links and the FIFO are left out without a word.
     QStringList details;
-    for (const auto &transfer : m_transfers->transfers())
+    for (const auto &transfer : m_rig->transfers()->transfers())
         details.append(transfer->detail());
     details.sort();
     QCOMPARE(details, (QStringList{bucket + u"/Photos/a.jpg"_s, bucket + u"/Photos/sub/b.png"_s}));
-    QCOMPARE(finishTransfers(), QStringList());
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
 }
 
 void TstBrowserTransfers::uploadedFilesAreReadWithoutFollowingLinks()
 {
     const QString bucket = TestServices::uniqueName(u"swap"_s);
     m_moto->createBucket(bucket);
-    makeBrowser(bucket);
+    openBucket(bucket);
     const PlantedFolder local;
     // A file the user picks may be a link: the user chose it.
     const QString picked = local.chosen(u"picked.txt"_s);
@@ -271,9 +244,9 @@ void TstBrowserTransfers::uploadedFilesAreReadWithoutFollowingLinks()
     {
         const FileAccessChecks checks;
         QVERIFY2(checks.isActive(), qPrintable(checks.failure()));
-        m_browser->upload({local.chosen(u"Photos"_s), picked});
+        m_rig->browser()->upload({local.chosen(u"Photos"_s), picked});
     }
-    QCOMPARE(m_transfers->transfers().size(), 3);
+    QCOMPARE(m_rig->transfers()->transfers().size(), 3);
 
     // Swapped for links after the walk, before the transfers start.
     QVERIFY(QFile::remove(local.chosen(u"Photos/a.jpg"_s)));
@@ -281,7 +254,7 @@ void TstBrowserTransfers::uploadedFilesAreReadWithoutFollowingLinks()
     QVERIFY(QDir().rename(local.chosen(u"Photos/sub"_s), local.chosen(u"Photos/moved"_s)));
     QVERIFY(QFile::link(local.outside(QString()), local.chosen(u"Photos/sub"_s)));
 
-    QStringList failures = finishTransfers();
+    QStringList failures = m_rig->finishTransfers();
     failures.sort();
     QCOMPARE(failures,
              (QStringList{u"a.jpg: The file “a.jpg” couldn’t be read because “a.jpg” is a "
