@@ -149,6 +149,13 @@ int main(int argc, char *argv[])
         [&] { shoot(QStringLiteral("browser-tree.png")); },
         [&] {
             browser->setViewMode(BrowserViewMode::List);
+            browser->navigate(QStringLiteral("documents/"));
+        },
+        // Back can be used, Forward cannot.
+        [&] { shoot(QStringLiteral("browser-folder.png")); },
+        [&] { browser->goBack(); },
+        [&] {
+            browser->setViewMode(BrowserViewMode::List);
             browser->setSelection({QStringLiteral("sunset.png"), QStringLiteral("README")});
             view()->toolbar()->deleteAction()->trigger();
         },

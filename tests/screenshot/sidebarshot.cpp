@@ -172,7 +172,7 @@ int main(int argc, char *argv[])
     saved = shoot(app, output.filePath(QStringLiteral("delete-confirmation.png"))) && saved;
     app.model()->setConfirmDeleteBucket(std::nullopt);
 
-    // The other windows' symbols, from the icon theme.
+    // The other windows, with their own symbols.
     for (const char *identifier :
          {WindowRouter::kHelp, WindowRouter::kTransfers, WindowRouter::kSettings}) {
         const QString name = QString::fromLatin1(identifier);

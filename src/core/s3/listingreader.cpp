@@ -1,5 +1,6 @@
 #include "core/s3/listingreader.h"
 
+#include "core/s3/listingscan.h"
 #include "core/s3/s3dateparser.h"
 #include "core/s3/s3error.h"
 #include "core/s3/xmlnode.h"
@@ -65,37 +66,38 @@ qint64 decimalSize(const QString &text)
 
 ObjectPage objectPage(const QByteArray &body, const QString &requestedPrefix)
 {
-    const auto root = parseOrFail(body);
+    const ListingScan scan = ListingScan::read(body);
+    const auto trimmed = [](const std::optional<QString> &text) {
+        return text ? text->trimmed() : QString();
+    };
     ObjectPage page;
-    page.isTruncated = root->childText(u"IsTruncated") == QLatin1String("true");
-    if (root->child(u"NextContinuationToken"))
-        page.nextContinuationToken = root->childText(u"NextContinuationToken");
+    page.isTruncated = trimmed(scan.isTruncated) == QLatin1String("true");
+    if (scan.nextContinuationToken)
+        page.nextContinuationToken = scan.nextContinuationToken->trimmed();
 
     // Keys and prefixes are taken exactly as listed: a blank at either end is part of the key,
     // and trimming it would make a later delete or download act on another object.
-    const bool encoded = root->childText(u"EncodingType") == QLatin1String("url");
-    const auto name = [encoded](const XmlNode &node) {
-        return encoded ? urlDecoded(node.text()) : node.text();
+    const bool encoded = trimmed(scan.encodingType) == QLatin1String("url");
+    const auto name = [encoded](const QString &listed) {
+        return encoded ? urlDecoded(listed) : listed;
     };
-    for (const XmlNode *common : root->all(u"CommonPrefixes")) {
-        if (const XmlNode *prefix = common->child(u"Prefix"))
-            page.commonPrefixes.append(name(*prefix));
-    }
-    for (const XmlNode *entry : root->all(u"Contents")) {
-        const XmlNode *keyNode = entry->child(u"Key");
-        if (!keyNode)
+    page.commonPrefixes.reserve(scan.commonPrefixes.size());
+    for (const QString &listed : scan.commonPrefixes)
+        page.commonPrefixes.append(name(listed));
+    page.objects.reserve(scan.contents.size());
+    for (const ListingScan::Entry &entry : scan.contents) {
+        if (!entry.key)
             continue;
-        const QString key = name(*keyNode);
-        if (key.isEmpty())
-            continue;
-        if (key == requestedPrefix && key.endsWith(QLatin1Char('/')))
+        QString key = name(*entry.key);
+        if (key.isEmpty() || (key == requestedPrefix && key.endsWith(QLatin1Char('/'))))
             continue;
         S3Object object;
-        object.key = key;
-        object.size = decimalSize(entry->childText(u"Size"));
-        object.lastModified = dateOf(*entry, u"LastModified");
-        object.etag = entry->childText(u"ETag").remove(QLatin1Char('"'));
-        page.objects.append(object);
+        object.key = std::move(key);
+        object.size = decimalSize(trimmed(entry.size));
+        if (entry.lastModified)
+            object.lastModified = S3DateParser::date(entry.lastModified->trimmed());
+        object.etag = trimmed(entry.etag).remove(QLatin1Char('"'));
+        page.objects.append(std::move(object));
     }
     return page;
 }

@@ -146,6 +146,19 @@ ObjectPage R2Client::listObjects(const QString &bucket, const QString &prefix,
     return ListingReader::objectPage(response.body, prefix);
 }
 
+QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &prefix, int pageSize,
+                                         std::stop_token stop) const
+{
+    QList<S3Object> objects;
+    std::optional<QString> token;
+    do {
+        const ObjectPage page = listObjects(bucket, prefix, std::nullopt, token, pageSize, stop);
+        objects.append(page.objects);
+        token = nextPageToken(page);
+    } while (token);
+    return objects;
+}
+
 std::optional<QUrl> R2Client::presignedURL(const QString &bucket, const QString &key,
                                            qint64 expires) const
 {

@@ -25,9 +25,9 @@
 class DownloadFolder;
 
 // The client of one R2 S3 endpoint with one key pair. Every operation is synchronous, throws on
-// failure (S3Error, NetworkError, FileError, CancelledError), takes a stop token, and runs only
-// on the I/O pool; one client serves any number of operations at once. It keeps its own
-// connections alive between operations and no other state.
+// failure (S3Error, NetworkError, FileError, CancelledError; RenameError for renames), takes a
+// stop token, and runs only on the I/O pool; one client serves any number of operations at once.
+// It keeps its own connections alive between operations and no other state.
 class R2Client
 {
 public:
@@ -69,11 +69,19 @@ public:
 
     const QString &host() const { return m_host; }
 
+    // The most keys one listing page holds.
+    static constexpr int kMaxKeysPerPage = 1000;
+
     QList<Bucket> listBuckets(std::stop_token stop = {}) const;
     ObjectPage listObjects(const QString &bucket, const QString &prefix,
                            const std::optional<QString> &delimiter,
                            const std::optional<QString> &continuationToken, int maxKeys,
                            std::stop_token stop = {}) const;
+    // Every object below `prefix` at any depth, in listing order, `pageSize` keys to a request,
+    // page after page until nextPageToken() ends it. The folder's own marker is left out, as in
+    // any listing of it.
+    QList<S3Object> listEverything(const QString &bucket, const QString &prefix, int pageSize,
+                                   std::stop_token stop = {}) const;
 
     // The object's metadata without its content. A failing status is always badResponse() with
     // that status (a HEAD reply has no error document), so a missing object gives 404.
@@ -99,6 +107,25 @@ public:
     // Keys that XML cannot carry are deleted one request each, after the batches.
     void deleteObjects(const QString &bucket, const QStringList &keys,
                        std::stop_token stop = {}) const;
+    // Deletes the objects `keys`, and each folder of `folders` ("a/b/") with everything below it
+    // and its own key, through deleteObjects(). Every key is listed before anything is deleted,
+    // so a failed listing leaves everything in place.
+    void deleteItems(const QString &bucket, const QStringList &keys, const QStringList &folders,
+                     std::stop_token stop = {}) const;
+
+    // Renames an object: copies it to `newKey`, then deletes the original. Fails with
+    // RenameError when the new key is taken (nothing is copied), when the copy fails (the new
+    // key is deleted again, since a copy that failed may still have been made on the server) or
+    // when the original stays. A cancelled copy is cleaned up the same way before CancelledError.
+    void renameObject(const QString &bucket, const QString &key, const QString &newKey,
+                      std::optional<qint64> size, std::stop_token stop = {}) const;
+    // Renames the folder `prefix` ("a/b/") to `newPrefix`: copies every object below it, then
+    // its marker (with its bytes; an empty one is created instead when the marker is empty or
+    // missing, and for a folder that holds nothing), then deletes the originals. A failed copy
+    // deletes every new key it wrote or tried to, the failing one included. RenameError and
+    // cancels as renameObject().
+    void renameFolder(const QString &bucket, const QString &prefix, const QString &newPrefix,
+                      std::stop_token stop = {}) const;
 
     // Copies an object on the server, in one request up to 5 GiB and in parts above. Without a
     // size the source's head gives it. A failed copy in parts is aborted before it is reported.
@@ -156,6 +183,12 @@ private:
                       const HttpTransport::Options &options = {}) const;
 
     static QString objectPath(const QString &bucket, const QString &key);
+    // The object's head; none when the server answers 404.
+    std::optional<ObjectHead> findObject(const QString &bucket, const QString &key,
+                                         std::stop_token stop) const;
+    // Deletes the keys a failed rename wrote, whatever the caller's stop token says: they are
+    // its own leftovers. Never throws; says whether all are gone.
+    bool removeLeftovers(const QString &bucket, const QStringList &keys) const noexcept;
 
     void multipartUpload(const FileRange &file, const QString &bucket, const QString &key,
                          const std::optional<QString> &contentType, const Progress &progress,

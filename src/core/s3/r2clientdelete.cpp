@@ -32,3 +32,16 @@ void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
     for (const QString &key : std::as_const(alone))
         deleteObject(bucket, key, stop);
 }
+
+void R2Client::deleteItems(const QString &bucket, const QStringList &keys,
+                           const QStringList &folders, std::stop_token stop) const
+{
+    QStringList all = keys;
+    for (const QString &folder : folders) {
+        const QList<S3Object> below = listEverything(bucket, folder, kMaxKeysPerPage, stop);
+        for (const S3Object &object : below)
+            all.append(object.key);
+        all.append(folder);
+    }
+    deleteObjects(bucket, all, stop);
+}

@@ -19,16 +19,21 @@ ObjectHead R2Client::headObject(const QString &bucket, const QString &key,
     return ObjectHead::from(response);
 }
 
-bool R2Client::objectExists(const QString &bucket, const QString &key, std::stop_token stop) const
+std::optional<ObjectHead> R2Client::findObject(const QString &bucket, const QString &key,
+                                               std::stop_token stop) const
 {
     try {
-        headObject(bucket, key, stop);
-        return true;
+        return headObject(bucket, key, stop);
     } catch (const S3Error &e) {
         if (e.kind() == S3Error::Kind::BadResponse && e.httpStatus() == 404)
-            return false;
+            return std::nullopt;
         throw;
     }
+}
+
+bool R2Client::objectExists(const QString &bucket, const QString &key, std::stop_token stop) const
+{
+    return findObject(bucket, key, stop).has_value();
 }
 
 void R2Client::createFolder(const QString &bucket, const QString &prefix,

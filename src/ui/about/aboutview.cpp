@@ -26,7 +26,7 @@ QLabel *centredLabel(const QString &text, qreal scale)
     return label;
 }
 
-QWidget *feature(const QString &symbol, const QString &text)
+QWidget *feature(Symbol symbol, const QString &text)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -74,14 +74,13 @@ AboutView::AboutView(AppModel *model, Windows *windows, UrlOpener *urls, QWidget
     auto *features = new QVBoxLayout;
     features->setSpacing(6);
     features->addWidget(
-        feature(QStringLiteral("lock.shield"), QStringLiteral("Keys stay in your system keyring")));
+        feature(Symbol::LockShield, QStringLiteral("Keys stay in your system keyring")));
     features->addWidget(
-        feature(QStringLiteral("arrow.left.arrow.right"),
+        feature(Symbol::ArrowLeftArrowRight,
                 QStringLiteral("Talks directly to Cloudflare \u2014 no middleman")));
+    features->addWidget(feature(Symbol::EyeSlash, QStringLiteral("No analytics or tracking")));
     features->addWidget(
-        feature(QStringLiteral("eye.slash"), QStringLiteral("No analytics or tracking")));
-    features->addWidget(feature(QStringLiteral("shippingbox"),
-                                QStringLiteral("Built on Qt, libcurl and libsecret")));
+        feature(Symbol::ShippingBox, QStringLiteral("Built on Qt, libcurl and libsecret")));
     auto *featureBox = new QHBoxLayout;
     featureBox->addStretch();
     featureBox->addLayout(features);

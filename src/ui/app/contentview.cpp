@@ -107,7 +107,7 @@ void ContentView::updateDetail()
         break;
     case DetailKind::NoBuckets: {
         auto *placeholder = new PlaceholderView(
-            QStringLiteral("archivebox"), QStringLiteral("No Buckets Yet"),
+            Symbol::ArchiveBox, QStringLiteral("No Buckets Yet"),
             QStringLiteral("\u201C") + account->name +
                 QStringLiteral("\u201D is connected but has no buckets. Create one to start "
                                "uploading files."),
@@ -120,7 +120,7 @@ void ContentView::updateDetail()
     case DetailKind::NoSelection:
     case DetailKind::None:
         detail = new PlaceholderView(
-            QStringLiteral("archivebox"), QStringLiteral("No Bucket Selected"),
+            Symbol::ArchiveBox, QStringLiteral("No Bucket Selected"),
             QStringLiteral("Choose a bucket in the sidebar to browse its contents."));
         break;
     }

@@ -27,8 +27,8 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(2);
 
-    m_back = addButton(QStringLiteral("chevron.left"), QStringLiteral("Back"));
-    m_forward = addButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"));
+    m_back = addButton(Symbol::ChevronLeft, QStringLiteral("Back"));
+    m_forward = addButton(Symbol::ChevronRight, QStringLiteral("Forward"));
     layout->addSpacing(8);
 
     m_title->setTextFormat(Qt::PlainText);
@@ -43,9 +43,9 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
 
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
-    m_list = addButton(QStringLiteral("list.bullet"), QStringLiteral("List"));
-    m_icons = addButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Icons"));
-    m_tree = addButton(QStringLiteral("list.bullet.indent"), QStringLiteral("Tree"));
+    m_list = addButton(Symbol::ListBullet, QStringLiteral("List"));
+    m_icons = addButton(Symbol::SquareGrid2x2, QStringLiteral("Icons"));
+    m_tree = addButton(Symbol::ListBulletIndent, QStringLiteral("Tree"));
     for (QAction *view : {m_list, m_icons, m_tree}) {
         view->setCheckable(true);
         views->addAction(view);
@@ -54,18 +54,16 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     m_icons->setData(QVariant::fromValue(int(BrowserViewMode::Icons)));
     m_tree->setData(QVariant::fromValue(int(BrowserViewMode::Tree)));
     layout->addSpacing(8);
-    m_newFolder = addButton(QStringLiteral("folder.badge.plus"), QStringLiteral("New Folder"));
-    m_upload =
-        addButton(QStringLiteral("arrow.up.circle"), QStringLiteral("Upload files or folders"));
-    m_download =
-        addButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Download selection"));
-    m_delete = addButton(QStringLiteral("trash"), QStringLiteral("Delete selection"));
-    m_refresh = addButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"));
+    m_newFolder = addButton(Symbol::FolderBadgePlus, QStringLiteral("New Folder"));
+    m_upload = addButton(Symbol::ArrowUpCircle, QStringLiteral("Upload files or folders"));
+    m_download = addButton(Symbol::ArrowDownCircle, QStringLiteral("Download selection"));
+    m_delete = addButton(Symbol::Trash, QStringLiteral("Delete selection"));
+    m_refresh = addButton(Symbol::ArrowClockwise, QStringLiteral("Refresh"));
     layout->addSpacing(8);
 
     m_filter->setPlaceholderText(QStringLiteral("Filter"));
     m_filter->setClearButtonEnabled(true);
-    m_filter->addAction(symbolIcon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    m_filter->addAction(symbolIcon(Symbol::MagnifyingGlass), QLineEdit::LeadingPosition);
     // A narrow window shortens the filter and the subtitle before anything else.
     m_filter->setMinimumWidth(kFilterMinimumWidth);
     m_filter->setMaximumWidth(kFilterWidth);
@@ -89,7 +87,7 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     showSearchText();
 }
 
-QAction *BrowserToolbar::addButton(const QString &symbol, const QString &toolTip)
+QAction *BrowserToolbar::addButton(Symbol symbol, const QString &toolTip)
 {
     auto *action = new QAction(symbolIcon(symbol), toolTip, this);
     action->setToolTip(toolTip);

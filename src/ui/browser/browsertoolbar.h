@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QWidget>
 
 class BrowserModel;
@@ -32,7 +34,7 @@ public:
     QLabel *subtitleLabel() const { return m_subtitle; }
 
 private:
-    QAction *addButton(const QString &symbol, const QString &toolTip);
+    QAction *addButton(Symbol symbol, const QString &toolTip);
     void showState();
     void showViewMode();
     void showSubtitle();

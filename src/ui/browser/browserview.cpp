@@ -35,7 +35,7 @@ QFrame *divider()
 }
 
 // A status that lets clicks and drags through to the listing below.
-PlaceholderView *passivePlaceholder(const QString &symbol, const QString &title)
+PlaceholderView *passivePlaceholder(Symbol symbol, const QString &title)
 {
     auto *placeholder = new PlaceholderView(symbol, title, QString());
     placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -51,12 +51,11 @@ BrowserView::BrowserView(AppModel *model, ShellServices services, QWidget *paren
       m_listingArea(new ListingArea), m_table(new ListingTable(m_browser)),
       m_grid(new IconsGrid(m_browser)), m_pathBar(new PathBar(m_browser)),
       m_spinner(new BusyIndicator(nullptr, 32)),
-      m_couldNotLoad(new PlaceholderView(QStringLiteral("exclamationmark.triangle"),
+      m_couldNotLoad(new PlaceholderView(Symbol::ExclamationmarkTriangle,
                                          QStringLiteral("Could Not Load"), QString(),
                                          QStringLiteral("Try Again"))),
-      m_emptyFolder(passivePlaceholder(QStringLiteral("folder"), QStringLiteral("Empty Folder"))),
-      m_noResults(
-          passivePlaceholder(QStringLiteral("magnifyingglass"), QStringLiteral("No Results")))
+      m_emptyFolder(passivePlaceholder(Symbol::Folder, QStringLiteral("Empty Folder"))),
+      m_noResults(passivePlaceholder(Symbol::MagnifyingGlass, QStringLiteral("No Results")))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -22,12 +22,11 @@ MessageBar::MessageBar(QWidget *parent)
                       .arg(mix(window, amber, 0.22).name(), mix(window, amber, 0.6).name()));
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), amber.darker(115))
-                        .pixmap(16, 16));
+    icon->setPixmap(symbolIcon(Symbol::ExclamationmarkTriangle, amber.darker(115)).pixmap(16, 16));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_close->setIcon(symbolIcon(QStringLiteral("xmark")));
+    m_close->setIcon(symbolIcon(Symbol::XMark));
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Close"));
     connect(m_close, &QToolButton::clicked, this, &MessageBar::closeClicked);

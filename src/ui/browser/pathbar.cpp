@@ -35,7 +35,7 @@ QLabel *chevron(QWidget *parent)
     auto *label = new QLabel(parent);
     QColor tertiary = parent->palette().color(QPalette::WindowText);
     tertiary.setAlphaF(0.35);
-    label->setPixmap(symbolIcon(QStringLiteral("chevron.compact.right"), tertiary).pixmap(10, 14));
+    label->setPixmap(symbolIcon(Symbol::ChevronRight, tertiary).pixmap(10, 14));
     return label;
 }
 
@@ -101,8 +101,7 @@ void PathBar::rebuild()
         const QColor text = last ? palette.color(QPalette::ButtonText) : secondaryColor(this);
         palette.setColor(QPalette::ButtonText, text);
         button->setPalette(palette);
-        button->setIcon(
-            symbolIcon(i == 0 ? QStringLiteral("archivebox") : QStringLiteral("folder"), text));
+        button->setIcon(symbolIcon(i == 0 ? Symbol::ArchiveBox : Symbol::Folder, text));
         const QString label = visibleControls(crumb.label);
         button->setText(BrowserTexts::menuText(label));
         button->setToolTip(plainToolTip(label));

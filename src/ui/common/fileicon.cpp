@@ -15,7 +15,7 @@ QIcon fileIcon(const BrowserItem &item)
         return *cached;
     QIcon icon;
     if (item.isFolder) {
-        icon = symbolIcon(QStringLiteral("folder"));
+        icon = QIcon::fromTheme(QStringLiteral("folder"), symbolIcon(Symbol::Folder));
     } else {
         const FileTypes::TypeInfo type = FileTypes::forExtension(key);
         for (const QString &name :
@@ -26,7 +26,7 @@ QIcon fileIcon(const BrowserItem &item)
             }
         }
         if (icon.isNull())
-            icon = symbolIcon(QStringLiteral("doc"));
+            icon = symbolIcon(Symbol::Doc);
     }
     icons.insert(key, icon);
     return icon;

@@ -14,7 +14,7 @@ void openHelp(AppModel *model, Windows *windows, HelpTopic topic)
 HelpButton::HelpButton(HelpTopic topic, AppModel *model, Windows *windows, QWidget *parent)
     : QToolButton(parent), m_topic(topic)
 {
-    setIcon(symbolIcon(QStringLiteral("questionmark.circle")));
+    setIcon(symbolIcon(Symbol::QuestionmarkCircle));
     setIconSize({16, 16});
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);

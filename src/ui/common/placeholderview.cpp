@@ -21,14 +21,14 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-PlaceholderView::PlaceholderView(const QString &symbol, const QString &title,
-                                 const QString &description, const QString &buttonTitle,
-                                 QWidget *parent)
+PlaceholderView::PlaceholderView(Symbol symbol, const QString &title, const QString &description,
+                                 const QString &buttonTitle, QWidget *parent)
     : QWidget(parent), m_title(plainLabel(title, this)),
       m_description(plainLabel(description, this))
 {
     auto *icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(symbol).pixmap(kSymbolSize, kSymbolSize));
+    icon->setPixmap(symbolIcon(symbol, palette().color(QPalette::PlaceholderText))
+                        .pixmap(kSymbolSize, kSymbolSize));
     icon->setAlignment(Qt::AlignHCenter);
 
     QFont titleFont = m_title->font();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class PlaceholderView : public QWidget
     Q_OBJECT
 public:
     // No button when `buttonTitle` is empty.
-    PlaceholderView(const QString &symbol, const QString &title, const QString &description,
+    PlaceholderView(Symbol symbol, const QString &title, const QString &description,
                     const QString &buttonTitle = {}, QWidget *parent = nullptr);
 
     QString title() const;

@@ -34,12 +34,13 @@ StatusLine::StatusLine(QWidget *parent)
     layout->addWidget(m_label, 1);
 }
 
-void StatusLine::set(const QString &symbol, const QColor &color, const QString &text, bool markdown)
+void StatusLine::set(std::optional<Symbol> symbol, const QColor &color, const QString &text,
+                     bool markdown)
 {
     m_text = text;
     const int side = m_label->fontMetrics().height();
-    m_icon->setPixmap(symbolIcon(symbol, color).pixmap(side, side));
-    m_icon->setVisible(!symbol.isEmpty());
+    m_icon->setPixmap(symbol ? symbolIcon(*symbol, color).pixmap(side, side) : QPixmap());
+    m_icon->setVisible(symbol.has_value());
     setTextColor(m_label, color);
     if (markdown) {
         m_label->setTextFormat(Qt::RichText);

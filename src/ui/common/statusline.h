@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 
@@ -15,7 +19,8 @@ public:
     explicit StatusLine(QWidget *parent = nullptr);
 
     // `markdown`: the text is the application's own and its **bold** parts are shown bold.
-    void set(const QString &symbol, const QColor &color, const QString &text,
+    // No symbol: the text stands alone.
+    void set(std::optional<Symbol> symbol, const QColor &color, const QString &text,
              bool markdown = false);
     // Lets the user select and copy the text.
     void setSelectable(bool selectable);

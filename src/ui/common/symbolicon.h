@@ -1,22 +1,20 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QColor>
 #include <QIcon>
-#include <QString>
-#include <QStringList>
+#include <QList>
 
-// The icons the views name by symbol ("archivebox", "folder", "plus", ...): the icon theme's icon
-// of the matching freedesktop name, else a drawing of our own, so a symbol never shows as a
-// broken shape. A symbol given a tint is drawn in that colour when it has a drawing. Every symbol
-// a view names must be in the table of symbolicon.cpp; tst_symbolicon finds the names written
-// as the first argument of symbolIcon() and PlaceholderView() in src/ui and
-// fails, naming the file, for one the table lacks. GUI thread.
-QIcon symbolIcon(const QString &symbol);
-QIcon symbolIcon(const QString &symbol, const QColor &tint);
-// The symbols of the table.
-QStringList knownSymbols();
+// The application's own symbols as icons: our SVG line drawings, drawn by SymbolIconEngine in
+// the palette's text colour (or in `tint`), fainter when disabled, the same on every desktop and
+// theme. File-kind icons are the theme's (see fileicon.h). GUI thread.
+QIcon symbolIcon(Symbol symbol);
+QIcon symbolIcon(Symbol symbol, const QColor &tint);
+// Every symbol, in the order of the enum.
+QList<Symbol> allSymbols();
 
 // Where the desktop names no icon theme, or only "hicolor" (offscreen, Xvfb, bare window
-// managers), selects Adwaita; every other theme gets Adwaita as its fallback. Call once at
-// start, after the application object exists.
+// managers), selects Adwaita for the file-kind icons; every other theme gets Adwaita as its
+// fallback. Call once at start, after the application object exists.
 void selectIconTheme();

@@ -153,18 +153,15 @@ void HelpArticleView::addImages()
     }
     document()->addResource(
         QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:note")),
-        iconImage(symbolIcon(QStringLiteral("info.circle.fill"), QColor(0x0a, 0x84, 0xff)), 16,
+        iconImage(symbolIcon(Symbol::InfoCircle, QColor(0x0a, 0x84, 0xff)), 16, ratio));
+    document()->addResource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:warning")),
+        iconImage(symbolIcon(Symbol::ExclamationmarkTriangle, QColor(0xff, 0x95, 0x00)), 16,
                   ratio));
-    document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:warning")),
-                            iconImage(symbolIcon(QStringLiteral("exclamationmark.triangle.fill"),
-                                                 QColor(0xff, 0x95, 0x00)),
-                                      16, ratio));
-    document()->addResource(
-        QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:external")),
-        iconImage(symbolIcon(QStringLiteral("arrow.up.right.square"), fill), 14, ratio));
-    document()->addResource(
-        QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:next")),
-        iconImage(symbolIcon(QStringLiteral("chevron.right"), fill), 12, ratio));
+    document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:external")),
+                            iconImage(symbolIcon(Symbol::ArrowUpRightSquare, fill), 14, ratio));
+    document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("symbol:next")),
+                            iconImage(symbolIcon(Symbol::ChevronRight, fill), 12, ratio));
     for (HelpTopic topic : allHelpTopics()) {
         document()->addResource(QTextDocument::ImageResource,
                                 QUrl(QStringLiteral("topic:") + rawValue(topic)),

@@ -227,11 +227,7 @@ private:
     QCoro::Task<> unfold(std::stop_token stop);
     QCoro::Task<> runCreateFolder(Target target, QString key);
     QCoro::Task<> runDelete(Target target, QList<BrowserItem> items);
-    QCoro::Task<> runRename(Target target, BrowserItem item, QString parent, QString newName);
-    static QCoro::Task<> renameFile(std::shared_ptr<R2Client> client, QString bucket,
-                                    BrowserItem item, QString newKey, QString newName);
-    static QCoro::Task<> renameFolder(std::shared_ptr<R2Client> client, QString bucket,
-                                      BrowserItem item, QString newPrefix, QString newName);
+    QCoro::Task<> runRename(Target target, BrowserItem item, QString newKey);
     QCoro::Task<> runQuickLook(std::shared_ptr<R2Client> client, QString bucket, BrowserItem item,
                                QString destination);
     QCoro::Task<> runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,

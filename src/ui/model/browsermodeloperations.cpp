@@ -6,12 +6,10 @@
 #include "core/async/runonpool.h"
 #include "core/error.h"
 #include "core/s3/localfiles.h"
-#include "core/s3/objectpage.h"
 #include "core/s3/privatetempfolder.h"
 #include "core/s3/r2client.h"
 #include "ui/model/browsermodeltext.h"
 #include "ui/model/clipboard.h"
-#include "ui/model/renameerror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,26 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Every object below the prefix at any depth, in listing order, page after page.
-QCoro::Task<QList<S3Object>> listEverything(std::shared_ptr<R2Client> client, QString bucket,
-                                            QString prefix)
-{
-    QList<S3Object> objects;
-    std::optional<QString> token;
-    while (true) {
-        auto request = runOnPool([client, bucket, prefix, token] {
-            return client->listObjects(bucket, prefix, std::nullopt, token,
-                                       BrowserModel::kPageSize);
-        });
-        const ObjectPage page = co_await request;
-        objects.append(page.objects);
-        token = nextPageToken(page);
-        if (!token)
-            break;
-    }
-    co_return objects;
-}
 
 // The folder's name for a folder key, the last path component for a file key.
 QString currentName(const BrowserItem &item)
@@ -70,8 +48,9 @@ QCoro::Task<> BrowserModel::runCreateFolder(Target target, QString key)
     const std::stop_token alive = m_operations.token();
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
-        auto request =
-            runOnPool([client, bucket = target.bucket, key] { client->createFolder(bucket, key); });
+        auto request = runOnPool([client, bucket = target.bucket, key, alive] {
+            client->createFolder(bucket, key, alive);
+        });
         co_await request;
     } catch (const std::exception &error) {
         if (!alive.stop_requested())
@@ -93,22 +72,15 @@ void BrowserModel::deleteItems(const QList<BrowserItem> &items)
 QCoro::Task<> BrowserModel::runDelete(Target target, QList<BrowserItem> items)
 {
     const std::stop_token alive = m_operations.token();
+    QStringList files;
+    QStringList folders;
+    for (const BrowserItem &item : std::as_const(items))
+        (item.isFolder ? folders : files).append(item.key);
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
-        // Every key first: a failed listing must leave everything in place.
-        QStringList keys;
-        for (const BrowserItem &item : std::as_const(items)) {
-            if (!item.isFolder) {
-                keys.append(item.key);
-                continue;
-            }
-            const QList<S3Object> below = co_await listEverything(client, target.bucket, item.key);
-            for (const S3Object &object : below)
-                keys.append(object.key);
-            keys.append(item.key);
-        }
-        auto request = runOnPool(
-            [client, bucket = target.bucket, keys] { client->deleteObjects(bucket, keys); });
+        auto request = runOnPool([client, bucket = target.bucket, files, folders, alive] {
+            client->deleteItems(bucket, files, folders, alive);
+        });
         co_await request;
     } catch (const std::exception &error) {
         if (!alive.stop_requested())
@@ -129,21 +101,22 @@ void BrowserModel::rename(const BrowserItem &item, const QString &newName)
     if (newName.isEmpty() || newName.normalized(QString::NormalizationForm_C) ==
                                  currentName(item).normalized(QString::NormalizationForm_C))
         return;
-    runRename(*shown, item, parentPrefix(item.key), newName);
+    runRename(*shown, item,
+              parentPrefix(item.key) + newName + (item.isFolder ? u"/"_s : QString()));
 }
 
-QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString parent,
-                                      QString newName)
+QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString newKey)
 {
     const std::stop_token alive = m_operations.token();
-    const QString bucket = target.bucket;
     std::optional<QString> failure;
     try {
         const std::shared_ptr<R2Client> client = clientFor(target.account);
-        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
-        const QString newKey = parent + newName + (item.isFolder ? u"/"_s : QString());
-        auto renaming = item.isFolder ? renameFolder(client, bucket, item, newKey, newName)
-                                      : renameFile(client, bucket, item, newKey, newName);
+        auto renaming = runOnPool([client, bucket = target.bucket, item, newKey, alive] {
+            if (item.isFolder)
+                client->renameFolder(bucket, item.key, newKey, alive);
+            else
+                client->renameObject(bucket, item.key, newKey, item.size, alive);
+        });
         co_await renaming;
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -154,121 +127,6 @@ QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString p
     load();
     if (failure)
         setErrorMessage(*failure);
-}
-
-QCoro::Task<> BrowserModel::renameFile(std::shared_ptr<R2Client> client, QString bucket,
-                                       BrowserItem item, QString newKey, QString newName)
-{
-    auto exists =
-        runOnPool([client, bucket, newKey] { return client->objectExists(bucket, newKey); });
-    if (co_await exists)
-        throw RenameError::nameTaken(newName);
-
-    std::optional<QString> copyFailure;
-    try {
-        auto copy = runOnPool([client, bucket, item, newKey] {
-            client->copyObject(bucket, item.key, bucket, newKey, item.size);
-        });
-        co_await copy;
-    } catch (const std::exception &error) {
-        copyFailure = errorText(error);
-    }
-    if (copyFailure) {
-        bool cleanedUp = true;
-        try {
-            auto remove =
-                runOnPool([client, bucket, newKey] { client->deleteObject(bucket, newKey); });
-            co_await remove;
-        } catch (const std::exception &) {
-            cleanedUp = false;
-        }
-        throw RenameError::copyFailed(*copyFailure, cleanedUp);
-    }
-
-    std::optional<QString> deleteFailure;
-    try {
-        auto remove =
-            runOnPool([client, bucket, key = item.key] { client->deleteObject(bucket, key); });
-        co_await remove;
-    } catch (const std::exception &error) {
-        deleteFailure = errorText(error);
-    }
-    if (deleteFailure)
-        throw RenameError::originalsNotRemoved(newName, *deleteFailure);
-}
-
-QCoro::Task<> BrowserModel::renameFolder(std::shared_ptr<R2Client> client, QString bucket,
-                                         BrowserItem item, QString newPrefix, QString newName)
-{
-    const QString oldPrefix = item.key;
-    auto probe = runOnPool([client, bucket, newPrefix] {
-        return client->listObjects(bucket, newPrefix, std::nullopt, std::nullopt, 1);
-    });
-    const ObjectPage probed = co_await probe;
-    auto markerProbe =
-        runOnPool([client, bucket, newPrefix] { return client->objectExists(bucket, newPrefix); });
-    const bool newMarkerExists = co_await markerProbe;
-    if (!probed.objects.isEmpty() || newMarkerExists)
-        throw RenameError::nameTaken(newName);
-
-    const QList<S3Object> objects = co_await listEverything(client, bucket, oldPrefix);
-    auto markerCheck =
-        runOnPool([client, bucket, oldPrefix] { return client->objectExists(bucket, oldPrefix); });
-    const bool hadMarker = co_await markerCheck;
-
-    QStringList copies;
-    std::optional<QString> copyFailure;
-    try {
-        for (const S3Object &object : objects) {
-            // The listing only returns keys below the prefix; one that is not is left alone
-            // rather than given a made-up new key.
-            if (!object.key.startsWith(oldPrefix))
-                continue;
-            const QString newKey = newPrefix + object.key.mid(oldPrefix.size());
-            auto copy = runOnPool([client, bucket, object, newKey] {
-                client->copyObject(bucket, object.key, bucket, newKey, object.size);
-            });
-            co_await copy;
-            copies.append(newKey);
-        }
-        if (hadMarker || objects.isEmpty()) {
-            auto marker =
-                runOnPool([client, bucket, newPrefix] { client->createFolder(bucket, newPrefix); });
-            co_await marker;
-        }
-    } catch (const std::exception &error) {
-        copyFailure = errorText(error);
-    }
-    if (copyFailure) {
-        bool cleanedUp = true;
-        if (!copies.isEmpty()) {
-            try {
-                auto rollBack =
-                    runOnPool([client, bucket, copies] { client->deleteObjects(bucket, copies); });
-                co_await rollBack;
-            } catch (const std::exception &) {
-                cleanedUp = false;
-            }
-        }
-        throw RenameError::copyFailed(*copyFailure, cleanedUp);
-    }
-
-    QStringList originals;
-    for (const S3Object &object : objects)
-        if (object.key.startsWith(oldPrefix))
-            originals.append(object.key);
-    if (hadMarker)
-        originals.append(oldPrefix);
-    std::optional<QString> deleteFailure;
-    try {
-        auto remove =
-            runOnPool([client, bucket, originals] { client->deleteObjects(bucket, originals); });
-        co_await remove;
-    } catch (const std::exception &error) {
-        deleteFailure = errorText(error);
-    }
-    if (deleteFailure)
-        throw RenameError::originalsNotRemoved(newName, *deleteFailure);
 }
 
 void BrowserModel::quickLook(const BrowserItem &item)
@@ -314,10 +172,10 @@ QCoro::Task<> BrowserModel::runQuickLook(std::shared_ptr<R2Client> client, QStri
         co_return;
     }
     try {
-        auto fetch = runOnPool([client, bucket, item, destination] {
+        auto fetch = runOnPool([client, bucket, item, destination, alive] {
             // A replaced file keeps the private mode of the download's temporary file.
             return client->download(bucket, item.key, destination,
-                                    R2Client::ExistingFilePolicy::replace);
+                                    R2Client::ExistingFilePolicy::replace, {}, alive);
         });
         const QString saved = co_await fetch;
         if (!alive.stop_requested())

@@ -6,7 +6,6 @@
 #include "core/error.h"
 #include "core/s3/downloadfolder.h"
 #include "core/s3/localfiles.h"
-#include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
 #include "ui/model/appsettings.h"
@@ -150,28 +149,22 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
         const QString path = folderKey.chopped(1);
         base = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    std::optional<QString> token;
-    while (true) {
-        auto request = runOnPool([client, bucket, folderKey, token] {
-            return client->listObjects(bucket, folderKey, std::nullopt, token, kPageSize);
-        });
-        ObjectPage page;
-        try {
-            page = co_await request;
-        } catch (const std::exception &error) {
-            if (!alive.stop_requested())
-                setErrorMessage(errorText(error));
-            co_return;
-        }
-        if (alive.stop_requested())
-            co_return;
-        for (const S3Object &object : std::as_const(page.objects)) {
-            if (const std::optional<QString> relative = folderDownloadPlace(object.key, base))
-                enqueueDownload(client, bucket, object, folder, *relative);
-        }
-        token = nextPageToken(page);
-        if (!token)
-            break;
+    auto request = runOnPool([client, bucket, folderKey, alive] {
+        return client->listEverything(bucket, folderKey, kPageSize, alive);
+    });
+    QList<S3Object> objects;
+    try {
+        objects = co_await request;
+    } catch (const std::exception &error) {
+        if (!alive.stop_requested())
+            setErrorMessage(errorText(error));
+        co_return;
+    }
+    if (alive.stop_requested())
+        co_return;
+    for (const S3Object &object : std::as_const(objects)) {
+        if (const std::optional<QString> relative = folderDownloadPlace(object.key, base))
+            enqueueDownload(client, bucket, object, folder, *relative);
     }
 }
 

@@ -9,25 +9,32 @@ struct TopicInfo
     HelpTopic topic;
     const char *rawValue;
     const char *title;
-    const char *symbol;
+    Symbol symbol;
     HelpSection section;
 };
 
 constexpr std::array<TopicInfo, 12> kTopics{{
-    {HelpTopic::GettingStarted, "gettingStarted", "Getting Started", "star", HelpSection::Setup},
-    {HelpTopic::CreatingToken, "creatingToken", "Creating an API Token", "key", HelpSection::Setup},
-    {HelpTopic::AccountID, "accountID", "Finding Your Account ID", "number", HelpSection::Setup},
-    {HelpTopic::S3Keys, "s3Keys", "Connecting with S3 Keys", "key.horizontal", HelpSection::Setup},
-    {HelpTopic::Jurisdictions, "jurisdictions", "Jurisdictions (EU, FedRAMP)",
-     "globe.europe.africa", HelpSection::Setup},
-    {HelpTopic::Browsing, "browsing", "Browsing Buckets", "folder", HelpSection::Using},
-    {HelpTopic::Transfers, "transfers", "Uploading & Downloading", "arrow.up.arrow.down",
+    {HelpTopic::GettingStarted, "gettingStarted", "Getting Started", Symbol::Star,
+     HelpSection::Setup},
+    {HelpTopic::CreatingToken, "creatingToken", "Creating an API Token", Symbol::Key,
+     HelpSection::Setup},
+    {HelpTopic::AccountID, "accountID", "Finding Your Account ID", Symbol::Number,
+     HelpSection::Setup},
+    {HelpTopic::S3Keys, "s3Keys", "Connecting with S3 Keys", Symbol::KeyHorizontal,
+     HelpSection::Setup},
+    {HelpTopic::Jurisdictions, "jurisdictions", "Jurisdictions (EU, FedRAMP)", Symbol::Globe,
+     HelpSection::Setup},
+    {HelpTopic::Browsing, "browsing", "Browsing Buckets", Symbol::Folder, HelpSection::Using},
+    {HelpTopic::Transfers, "transfers", "Uploading & Downloading", Symbol::ArrowUpArrowDown,
      HelpSection::Using},
-    {HelpTopic::Sharing, "sharing", "Sharing Links", "link", HelpSection::Using},
-    {HelpTopic::Managing, "managing", "Buckets, Folders & Files", "archivebox", HelpSection::Using},
-    {HelpTopic::Shortcuts, "shortcuts", "Keyboard Shortcuts", "command", HelpSection::Reference},
-    {HelpTopic::Security, "security", "Security & Privacy", "lock.shield", HelpSection::Reference},
-    {HelpTopic::Troubleshooting, "troubleshooting", "Troubleshooting", "wrench.and.screwdriver",
+    {HelpTopic::Sharing, "sharing", "Sharing Links", Symbol::Link, HelpSection::Using},
+    {HelpTopic::Managing, "managing", "Buckets, Folders & Files", Symbol::ArchiveBox,
+     HelpSection::Using},
+    {HelpTopic::Shortcuts, "shortcuts", "Keyboard Shortcuts", Symbol::Command,
+     HelpSection::Reference},
+    {HelpTopic::Security, "security", "Security & Privacy", Symbol::LockShield,
+     HelpSection::Reference},
+    {HelpTopic::Troubleshooting, "troubleshooting", "Troubleshooting", Symbol::WrenchAndScrewdriver,
      HelpSection::Reference},
 }};
 
@@ -83,9 +90,9 @@ QString title(HelpTopic topic)
     return QString::fromUtf8(info(topic).title);
 }
 
-QString symbol(HelpTopic topic)
+Symbol symbol(HelpTopic topic)
 {
-    return QString::fromLatin1(info(topic).symbol);
+    return info(topic).symbol;
 }
 
 HelpSection section(HelpTopic topic)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,6 +36,6 @@ QString rawValue(HelpTopic topic);
 // Exactly one of the twelve raw values (case-sensitive), else absent.
 std::optional<HelpTopic> helpTopicFromRawValue(const QString &raw);
 QString title(HelpTopic topic);
-// The symbol name of the topic's icon ("star", "key", ...).
-QString symbol(HelpTopic topic);
+// The symbol of the topic's icon.
+Symbol symbol(HelpTopic topic);
 HelpSection section(HelpTopic topic);

@@ -68,7 +68,7 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
                                     "only), then **Create API Token**."),
                      true);
     m_steps[0]->addContent(instruction);
-    m_dashboard->setIcon(symbolIcon(QStringLiteral("arrow.up.forward.app")));
+    m_dashboard->setIcon(symbolIcon(Symbol::ArrowUpRightSquare));
     auto *links = new QHBoxLayout;
     links->setSpacing(12);
     links->addWidget(m_dashboard);
@@ -90,7 +90,7 @@ CloudflareForm::CloudflareForm(std::shared_ptr<ConnectAccountModel> state, AppMo
     m_account->setPlaceholderText(QStringLiteral("32 characters, or paste the S3 endpoint URL"));
     m_account->setAccessibleName(QStringLiteral("Account ID"));
     m_steps[2]->addContent(m_account);
-    m_accountWarning->set(QStringLiteral("exclamationmark.triangle.fill"), StatusColor::kOrange,
+    m_accountWarning->set(Symbol::ExclamationmarkTriangle, StatusColor::kOrange,
                           QStringLiteral("An Account ID is exactly 32 hex characters (0\u20139, "
                                          "a\u2013f)."));
     m_steps[2]->addContent(m_accountWarning);
@@ -189,7 +189,7 @@ void CloudflareForm::refresh()
                          true);
         break;
     case ConnectAccountModel::TokenHint::Verified:
-        m_tokenHint->set(QStringLiteral("checkmark.circle.fill"), StatusColor::kGreen,
+        m_tokenHint->set(Symbol::CheckmarkCircle, StatusColor::kGreen,
                          QStringLiteral("Token verified with Cloudflare"));
         break;
     case ConnectAccountModel::TokenHint::LooksLikeToken:
@@ -199,21 +199,21 @@ void CloudflareForm::refresh()
                          true);
         break;
     case ConnectAccountModel::TokenHint::AccessKeyID:
-        m_tokenHint->set(QStringLiteral("exclamationmark.triangle.fill"), StatusColor::kOrange,
+        m_tokenHint->set(Symbol::ExclamationmarkTriangle, StatusColor::kOrange,
                          QStringLiteral("That's 32 hex characters \u2014 probably the **Access Key "
                                         "ID** (or your Account ID). Paste the **Token value** "
                                         "instead."),
                          true);
         break;
     case ConnectAccountModel::TokenHint::SecretAccessKey:
-        m_tokenHint->set(QStringLiteral("exclamationmark.triangle.fill"), StatusColor::kOrange,
+        m_tokenHint->set(Symbol::ExclamationmarkTriangle, StatusColor::kOrange,
                          QStringLiteral("That looks like a **Secret Access Key**. Paste the "
                                         "**Token value**, or switch to the S3 Keys tab to use the "
                                         "key pair."),
                          true);
         break;
     case ConnectAccountModel::TokenHint::Unknown:
-        m_tokenHint->set(QStringLiteral("exclamationmark.triangle.fill"), StatusColor::kOrange,
+        m_tokenHint->set(Symbol::ExclamationmarkTriangle, StatusColor::kOrange,
                          QStringLiteral("That doesn't look like a Cloudflare API token."), true);
         break;
     }

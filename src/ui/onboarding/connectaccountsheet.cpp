@@ -173,15 +173,13 @@ void ConnectAccountSheet::refresh()
 
     m_testResultRow->setVisible(state.testResult().has_value());
     if (state.testResult()) {
-        m_testResult->set(state.testOK() ? QStringLiteral("checkmark.circle.fill")
-                                         : QStringLiteral("xmark.circle.fill"),
+        m_testResult->set(state.testOK() ? Symbol::CheckmarkCircle : Symbol::XMarkCircle,
                           state.testOK() ? StatusColor::kGreen : StatusColor::kRed,
                           *state.testResult());
     }
     m_errorRow->setVisible(state.errorMessage().has_value());
     if (state.errorMessage()) {
-        m_error->set(QStringLiteral("exclamationmark.octagon.fill"), StatusColor::kRed,
-                     *state.errorMessage());
+        m_error->set(Symbol::ExclamationmarkOctagon, StatusColor::kRed, *state.errorMessage());
     }
 
     m_test->setVisible(!cloudflare);

@@ -34,7 +34,7 @@ ManualForm::ManualForm(std::shared_ptr<ConnectAccountModel> state, QWidget *pare
     divider->setFrameShadow(QFrame::Sunken);
 
     auto *warningText = new StatusLine(m_tokenWarning);
-    warningText->set(QStringLiteral("exclamationmark.triangle.fill"), StatusColor::kOrange,
+    warningText->set(Symbol::ExclamationmarkTriangle, StatusColor::kOrange,
                      QStringLiteral("That looks like an API token value, not a Secret Access "
                                     "Key."));
     m_useSignIn->setAutoDefault(false);

@@ -35,8 +35,7 @@ protected:
         painter.setBrush(m_done ? StatusColor::kGreen : palette().color(QPalette::Highlight));
         painter.drawEllipse(rect());
         if (m_done) {
-            symbolIcon(QStringLiteral("checkmark"), Qt::white)
-                .paint(&painter, rect().adjusted(6, 6, -6, -6));
+            symbolIcon(Symbol::Checkmark, Qt::white).paint(&painter, rect().adjusted(6, 6, -6, -6));
             return;
         }
         QFont font = painter.font();

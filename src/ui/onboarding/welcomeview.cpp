@@ -38,8 +38,7 @@ QLabel *label(const QString &text, TextStyle style, QWidget *parent)
 class Card : public QFrame
 {
 public:
-    Card(int number, const QString &symbol, const QString &title, const QString &text,
-         QWidget *parent)
+    Card(int number, Symbol symbol, const QString &title, const QString &text, QWidget *parent)
         : QFrame(parent)
     {
         setMinimumHeight(kCardMinHeight);
@@ -111,19 +110,18 @@ WelcomeView::WelcomeView(AppModel *model, ShellServices services, QWidget *paren
 
     auto *cards = new QHBoxLayout;
     cards->setSpacing(14);
-    cards->addWidget(new Card(1, QStringLiteral("key.fill"), QStringLiteral("Create a token"),
+    cards->addWidget(new Card(1, Symbol::Key, QStringLiteral("Create a token"),
                               QStringLiteral("Make an R2 API token in the Cloudflare dashboard. "
                                              "Cairnbox opens the right page for you."),
                               m_column),
                      1, Qt::AlignTop);
-    cards->addWidget(new Card(2, QStringLiteral("doc.on.clipboard.fill"),
-                              QStringLiteral("Paste it in"),
+    cards->addWidget(new Card(2, Symbol::Clipboard, QStringLiteral("Paste it in"),
                               QStringLiteral("Paste the token value and your Account ID. Cairnbox "
                                              "checks them and stores the key in the system "
                                              "keyring."),
                               m_column),
                      1, Qt::AlignTop);
-    cards->addWidget(new Card(3, QStringLiteral("archivebox.fill"), QStringLiteral("Browse"),
+    cards->addWidget(new Card(3, Symbol::ArchiveBox, QStringLiteral("Browse"),
                               QStringLiteral("Your buckets appear in the sidebar. Drag files in to "
                                              "upload, double-click to preview."),
                               m_column),
@@ -154,8 +152,7 @@ WelcomeView::WelcomeView(AppModel *model, ShellServices services, QWidget *paren
     auto *lock = new QLabel(m_column);
     const int side = QFontMetrics(font()).height() * 4 / 5;
     lock->setPixmap(
-        symbolIcon(QStringLiteral("lock.fill"), palette().color(QPalette::PlaceholderText))
-            .pixmap(side, side));
+        symbolIcon(Symbol::Lock, palette().color(QPalette::PlaceholderText)).pixmap(side, side));
     note->addWidget(lock);
     auto *noteText = label(QStringLiteral("Your keys stay in the system keyring. Cairnbox talks "
                                           "only to Cloudflare."),

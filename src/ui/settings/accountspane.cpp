@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kListMinimumHeight = 160;
 
-QToolButton *symbolButton(const QString &symbol, const QString &toolTip)
+QToolButton *symbolButton(Symbol symbol, const QString &toolTip)
 {
     auto *button = new QToolButton;
     button->setIcon(symbolIcon(symbol));
@@ -29,10 +29,9 @@ QToolButton *symbolButton(const QString &symbol, const QString &toolTip)
 
 AccountsPane::AccountsPane(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_rows(new AccountListItemModel(model->accounts(), this)),
-      m_list(new QListView),
-      m_add(symbolButton(QStringLiteral("plus"), QStringLiteral("Add Account"))),
-      m_edit(symbolButton(QStringLiteral("pencil"), QStringLiteral("Edit Account"))),
-      m_remove(symbolButton(QStringLiteral("minus"), QStringLiteral("Remove Account")))
+      m_list(new QListView), m_add(symbolButton(Symbol::Plus, QStringLiteral("Add Account"))),
+      m_edit(symbolButton(Symbol::Pencil, QStringLiteral("Edit Account"))),
+      m_remove(symbolButton(Symbol::Minus, QStringLiteral("Remove Account")))
 {
     auto *caption = new QLabel(
         QStringLiteral("Cloudflare R2 accounts. Secret keys are stored in the system keyring."));

@@ -17,9 +17,8 @@ SettingsView::SettingsView(AppModel *model, ShellServices services, SheetFactory
     : QWidget(parent), m_model(model), m_makeSheet(std::move(makeSheet)), m_tabs(new QTabWidget),
       m_accounts(new AccountsPane(model)), m_general(new GeneralPane(model, services.panels))
 {
-    m_tabs->addTab(m_accounts, symbolIcon(QStringLiteral("person.crop.circle")),
-                   QStringLiteral("Accounts"));
-    m_tabs->addTab(m_general, symbolIcon(QStringLiteral("gearshape")), QStringLiteral("General"));
+    m_tabs->addTab(m_accounts, symbolIcon(Symbol::PersonCropCircle), QStringLiteral("Accounts"));
+    m_tabs->addTab(m_general, symbolIcon(Symbol::Gearshape), QStringLiteral("General"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -46,8 +46,7 @@ BucketInfoSheet::BucketInfoSheet(AppModel *model, const Account &account, const 
 
     auto *icon = new QLabel(this);
     const int side = QFontMetrics(font()).height() * 2;
-    icon->setPixmap(
-        symbolIcon(QStringLiteral("archivebox.fill"), StatusColor::kOrange).pixmap(side, side));
+    icon->setPixmap(symbolIcon(Symbol::ArchiveBox, StatusColor::kOrange).pixmap(side, side));
     auto *name = plain(visibleControls(bucket.name), this);
     setTextStyle(name, TextStyle::Headline);
     auto *owner = plain(account.name, this);

@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds kCopiedFor{2000};
 QIcon itemIcon(const BrowserItem &item)
 {
     if (item.isFolder)
-        return symbolIcon(QStringLiteral("folder"));
+        return QIcon::fromTheme(QStringLiteral("folder"), symbolIcon(Symbol::Folder));
     const FileTypes::TypeInfo type = FileTypes::forExtension(item.fileExtension());
     for (const QString &name : {type.iconName, type.genericIconName}) {
         if (!name.isEmpty() && QIcon::hasThemeIcon(name))
@@ -48,7 +48,7 @@ QIcon itemIcon(const BrowserItem &item)
     }
     if (QIcon::hasThemeIcon(QStringLiteral("text-x-generic")))
         return QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    return symbolIcon(QStringLiteral("doc"));
+    return symbolIcon(Symbol::Doc);
 }
 
 QLabel *plain(const QString &text, QWidget *parent)

@@ -20,26 +20,25 @@ constexpr quintptr kSectionId = 0;
 
 const QIcon &accountIcon()
 {
-    static const QIcon icon = symbolIcon(QStringLiteral("cloud.fill"), QColor(0xff, 0x95, 0x00));
+    static const QIcon icon = symbolIcon(Symbol::Cloud, QColor(0xff, 0x95, 0x00));
     return icon;
 }
 
 const QIcon &errorIcon()
 {
-    static const QIcon icon =
-        symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0xcc, 0x00));
+    static const QIcon icon = symbolIcon(Symbol::ExclamationmarkTriangle, QColor(0xff, 0xcc, 0x00));
     return icon;
 }
 
 const QIcon &bucketIcon()
 {
-    static const QIcon icon = symbolIcon(QStringLiteral("archivebox"));
+    static const QIcon icon = symbolIcon(Symbol::ArchiveBox);
     return icon;
 }
 
 const QIcon &folderIcon()
 {
-    static const QIcon icon = symbolIcon(QStringLiteral("folder"));
+    static const QIcon icon = symbolIcon(Symbol::Folder);
     return icon;
 }
 

@@ -28,7 +28,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     titleFont.setBold(true);
     title->setFont(titleFont);
 
-    m_addButton->setIcon(symbolIcon(QStringLiteral("plus")));
+    m_addButton->setIcon(symbolIcon(Symbol::Plus));
     m_addButton->setToolTip(QStringLiteral("Add an account or bucket"));
     m_addButton->setAutoRaise(true);
     connect(m_addButton, &QToolButton::clicked, this, &SidebarView::showAddMenu);

@@ -1,7 +1,7 @@
 #include "ui/transfers/transferdelegate.h"
 
 #include "core/transfers/transfer.h"
-#include "ui/transfers/transfericon.h"
+#include "ui/common/symbolicon.h"
 #include "ui/transfers/transferlistitemmodel.h"
 #include "ui/transfers/transfertexts.h"
 
@@ -79,8 +79,8 @@ void TransferDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->fillRect(row, palette.color(QPalette::AlternateBase));
 
     const QRectF iconRect(row.left() + kMargin, row.center().y() - 10, kIconColumn, 20);
-    paintTransferSymbol(*painter, iconRect, TransferTexts::stateSymbol(*transfer),
-                        TransferTexts::stateColor(*transfer));
+    symbolIcon(TransferTexts::stateSymbol(*transfer), TransferTexts::stateColor(*transfer))
+        .paint(painter, iconRect.toRect());
 
     const int left = row.left() + kMargin + kIconColumn + kSpacing;
     const int right = active ? cancelButtonRect(row).left() - kSpacing : row.right() - kMargin;
@@ -132,8 +132,7 @@ void TransferDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                       detailMetrics.elidedText(transfer->detail(), Qt::ElideMiddle, right - left));
 
     if (active)
-        paintTransferSymbol(*painter, cancelButtonRect(row), QStringLiteral("xmark.circle.fill"),
-                            faded(palette, 0.45));
+        symbolIcon(Symbol::XMarkCircle, faded(palette, 0.45)).paint(painter, cancelButtonRect(row));
     painter->restore();
 }
 

@@ -1,8 +1,8 @@
 #include "ui/transfers/transfersbar.h"
 
 #include "core/transfers/transfermanager.h"
+#include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
-#include "ui/transfers/transfericon.h"
 #include "ui/transfers/transfertexts.h"
 
 #include <QHBoxLayout>
@@ -21,16 +21,6 @@ QFont caption(const QFont &base)
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.85);
     return font;
-}
-
-QPixmap symbolPixmap(const QString &symbol, const QColor &color, qreal ratio)
-{
-    QPixmap pixmap(QSize(kIconSide, kIconSide) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintTransferSymbol(painter, QRectF(0, 0, kIconSide, kIconSide), symbol, color);
-    return pixmap;
 }
 
 } // namespace
@@ -103,8 +93,9 @@ void TransfersBar::followFirstActive()
                 if (!m_progressTimer.isActive())
                     m_progressTimer.start();
             });
-        m_icon->setPixmap(symbolPixmap(TransferTexts::kindSymbol(*first),
-                                       TransferTexts::kindColor(*first), devicePixelRatioF()));
+        m_icon->setPixmap(
+            symbolIcon(TransferTexts::kindSymbol(*first), TransferTexts::kindColor(*first))
+                .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
         m_name->setText(first->name());
     }
     updateTransfer();

@@ -15,7 +15,7 @@
 TransfersView::TransfersView(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_clearFinished(new QAction(this)),
       m_cancelAll(new QAction(this)), m_stack(new QStackedWidget),
-      m_placeholder(new PlaceholderView(QStringLiteral("arrow.up.arrow.down.circle"),
+      m_placeholder(new PlaceholderView(Symbol::ArrowUpArrowDownCircle,
                                         QStringLiteral("No Transfers"),
                                         QStringLiteral("Uploads and downloads will appear here."))),
       m_list(new QListView), m_rows(new TransferListItemModel(model->transfers(), this))

@@ -34,10 +34,10 @@ QString statusText(const Transfer &transfer)
     return {};
 }
 
-QString kindSymbol(const Transfer &transfer)
+Symbol kindSymbol(const Transfer &transfer)
 {
-    return transfer.kind() == Transfer::Kind::Download ? QStringLiteral("arrow.down.circle.fill")
-                                                       : QStringLiteral("arrow.up.circle.fill");
+    return transfer.kind() == Transfer::Kind::Download ? Symbol::ArrowDownCircle
+                                                       : Symbol::ArrowUpCircle;
 }
 
 QColor kindColor(const Transfer &transfer)
@@ -46,18 +46,18 @@ QColor kindColor(const Transfer &transfer)
                                                        : QColor(0xff, 0x95, 0x00);
 }
 
-QString stateSymbol(const Transfer &transfer)
+Symbol stateSymbol(const Transfer &transfer)
 {
     switch (transfer.state().phase) {
     case TransferState::Phase::Queued:
     case TransferState::Phase::Running:
         return kindSymbol(transfer);
     case TransferState::Phase::Completed:
-        return QStringLiteral("checkmark.circle.fill");
+        return Symbol::CheckmarkCircle;
     case TransferState::Phase::Cancelled:
-        return QStringLiteral("slash.circle");
+        return Symbol::SlashCircle;
     case TransferState::Phase::Failed:
-        return QStringLiteral("exclamationmark.circle.fill");
+        return Symbol::ExclamationmarkCircle;
     }
     return {};
 }

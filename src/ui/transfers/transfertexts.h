@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/symbol.h"
+
 #include <QColor>
 #include <QString>
 
@@ -14,10 +16,10 @@ QString statusText(const Transfer &transfer);
 // "<done> of <total>", then " — <speed>" once a speed is known, whatever the state.
 QString progressText(const Transfer &transfer);
 // The symbol of the transfer's state icon and its colour (the kind's while active).
-QString stateSymbol(const Transfer &transfer);
+Symbol stateSymbol(const Transfer &transfer);
 QColor stateColor(const Transfer &transfer);
 // The kind's symbol and colour: down in blue, up in orange.
-QString kindSymbol(const Transfer &transfer);
+Symbol kindSymbol(const Transfer &transfer);
 QColor kindColor(const Transfer &transfer);
 
 } // namespace TransferTexts

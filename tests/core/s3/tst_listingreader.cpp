@@ -14,11 +14,15 @@ private Q_SLOTS:
     void decimalSize();
     void truncation_data();
     void truncation();
+    void nextPageToken_data();
+    void nextPageToken();
     void objectEntries();
     void keysAndPrefixesAreTakenExactly();
     void urlEncodedNamesAreDecodedWhenTheReplySaysSo_data();
     void urlEncodedNamesAreDecodedWhenTheReplySaysSo();
     void folderMarkerIsLeftOutOnlyForItsOwnListing();
+    void firstElementOfANameAndItsOwnTextCount();
+    void readsNestingUpToTheLimit();
     void unreadableBodiesFail_data();
     void unreadableBodiesFail();
 };
@@ -99,6 +103,33 @@ void TstListingReader::truncation()
     QFETCH(bool, truncated);
     const ObjectPage page = ListingReader::objectPage("<R>" + element + "</R>", {});
     QCOMPARE(page.isTruncated, truncated);
+}
+
+void TstListingReader::nextPageToken_data()
+{
+    QTest::addColumn<QByteArray>("elements");
+    QTest::addColumn<std::optional<QString>>("token");
+    QTest::newRow("truncated with a token")
+        << QByteArray("<IsTruncated>true</IsTruncated>"
+                      "<NextContinuationToken> 1/a+b= </NextContinuationToken>")
+        << std::optional<QString>(QStringLiteral("1/a+b="));
+    // Asking again without a token would fetch the first page for ever.
+    QTest::newRow("truncated with an empty token")
+        << QByteArray("<IsTruncated>true</IsTruncated><NextContinuationToken/>")
+        << std::optional<QString>();
+    QTest::newRow("truncated without a token")
+        << QByteArray("<IsTruncated>true</IsTruncated>") << std::optional<QString>();
+    QTest::newRow("not truncated, with a token")
+        << QByteArray("<IsTruncated>false</IsTruncated>"
+                      "<NextContinuationToken>t</NextContinuationToken>")
+        << std::optional<QString>();
+}
+
+void TstListingReader::nextPageToken()
+{
+    QFETCH(QByteArray, elements);
+    QFETCH(std::optional<QString>, token);
+    QCOMPARE(::nextPageToken(ListingReader::objectPage("<R>" + elements + "</R>", {})), token);
 }
 
 void TstListingReader::objectEntries()
@@ -205,12 +236,58 @@ void TstListingReader::folderMarkerIsLeftOutOnlyForItsOwnListing()
     QCOMPARE(keys(QString()).size(), 4);
 }
 
+void TstListingReader::firstElementOfANameAndItsOwnTextCount()
+{
+    // The encoding named last still applies to the names before it; elements below other
+    // elements are not the page's, and CDATA is not text.
+    const QByteArray body = "<R><IsTruncated>true</IsTruncated><IsTruncated>false</IsTruncated>"
+                            "<NextContinuationToken>t<x>u</x>1</NextContinuationToken>"
+                            "<Contents><Key>a%20<x>b</x>c<![CDATA[d]]></Key><Key>z</Key>"
+                            "<Size>1</Size><Size>2</Size><ETag><q>x</q>\"e\"</ETag></Contents>"
+                            "<Other><Contents><Key>hidden</Key></Contents></Other>"
+                            "<CommonPrefixes><Prefix>p%2F</Prefix><Prefix>q/</Prefix>"
+                            "</CommonPrefixes>"
+                            "<EncodingType>url</EncodingType><EncodingType>x</EncodingType></R>";
+    const ObjectPage page = ListingReader::objectPage(body, {});
+    QVERIFY(page.isTruncated);
+    QCOMPARE(page.nextContinuationToken, std::optional<QString>(QStringLiteral("t1")));
+    QCOMPARE(page.commonPrefixes, QStringList{QStringLiteral("p/")});
+    QCOMPARE(page.objects.size(), 1);
+    QCOMPARE(page.objects.first().key, QStringLiteral("a c"));
+    QCOMPARE(page.objects.first().size, 1);
+    QCOMPARE(page.objects.first().etag, QStringLiteral("e"));
+}
+
+void TstListingReader::readsNestingUpToTheLimit()
+{
+    const auto nested = [](int levels) {
+        // The root, a Contents entry with its Key, and filler levels inside the key.
+        QByteArray open = "<R><Contents><Key>k";
+        QByteArray close = "</Key></Contents></R>";
+        for (int level = 4; level <= levels; ++level) {
+            open += "<n>";
+            close.prepend("</n>");
+        }
+        return open + close;
+    };
+    QCOMPARE(ListingReader::objectPage(nested(32), {}).objects.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(S3Error, ListingReader::objectPage(nested(33), {}));
+}
+
 void TstListingReader::unreadableBodiesFail_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("plain text") << QByteArray("Service Unavailable");
     QTest::newRow("truncated") << QByteArray("<ListBucketResult><Contents><Key>a");
+    QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>");
+    QTest::newRow("two roots") << QByteArray("<R/><R/>");
+    // Entities are refused, never expanded.
+    QTest::newRow("entity declaration")
+        << QByteArray("<!DOCTYPE R [<!ENTITY k \"key\">]><R><Contents><Key>&k;</Key></Contents>"
+                      "</R>");
+    QTest::newRow("DTD without entities") << QByteArray("<!DOCTYPE R><R/>");
+    QTest::newRow("undeclared entity") << QByteArray("<R><Contents><Key>&k;</Key></Contents></R>");
 }
 
 void TstListingReader::unreadableBodiesFail()

@@ -39,13 +39,8 @@ QStringList TstR2ClientDelete::keyList(int count)
 QStringList TstR2ClientDelete::keysOf(const R2Client &client, const QString &bucket)
 {
     QStringList keys;
-    std::optional<QString> token;
-    do {
-        const ObjectPage page = client.listObjects(bucket, {}, std::nullopt, token, 1000);
-        for (const S3Object &object : page.objects)
-            keys.append(object.key);
-        token = page.isTruncated ? page.nextContinuationToken : std::nullopt;
-    } while (token);
+    for (const S3Object &object : client.listEverything(bucket, {}, R2Client::kMaxKeysPerPage))
+        keys.append(object.key);
     return keys;
 }
 

@@ -1,5 +1,6 @@
 #include "core/accounts/accountstore.h"
 #include "support/motofixture.h"
+#include "support/outputcapture.h"
 #include "support/testservices.h"
 #include "ui/app/appcommands.h"
 #include "ui/app/cairnboxapp.h"
@@ -10,6 +11,7 @@
 #include "ui/help/helparticleview.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/appsheet.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sidebar/sidebaritemmodel.h"
 #include "ui/sidebar/sidebarview.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void shortcutsWorkFromEveryWindowAndLeaveTextFieldsTheirKeys();
     void closingTheMainWindowEndsTheApplication();
     void theApplicationIconIsBuiltIn();
+    void theWindowsAndTheConnectSheetWriteNothing();
     void startsWithTheAccountFileAndBrowsesTheChosenBucket();
     void aWebLinkTheDesktopCannotOpenRaisesTheAlert();
 
@@ -234,6 +238,29 @@ void TstCairnboxApp::closingTheMainWindowEndsTheApplication()
     QApplication::exec();
     QVERIFY(ranOn);
     QVERIFY(!timedOut);
+}
+
+void TstCairnboxApp::theWindowsAndTheConnectSheetWriteNothing()
+{
+    // Elements without a symbol (the connect sheet's plain hints) draw none, silently.
+    OutputCapture capture;
+    m_app = std::make_unique<CairnboxApp>(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                                            std::make_shared<RecordingUrlOpener>(),
+                                                            std::make_shared<ManualSleeper>()));
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
+    m_app->model()->setSheet(AppSheet::connectAccount(std::nullopt));
+    QTRY_VERIFY(m_app->contentView()->sheet() && m_app->contentView()->sheet()->isVisible());
+    for (const char *identifier : {WindowRouter::kTransfers, WindowRouter::kHelp,
+                                   WindowRouter::kAbout, WindowRouter::kSettings})
+        m_app->windows()->open(QString::fromLatin1(identifier));
+    QTest::qWait(50);
+    // The offscreen test platform's notices (no raise(), no size hints) are not the app's.
+    QByteArrayList written = capture.finish().split('\n');
+    written.removeIf([](const QByteArray &line) {
+        return line.isEmpty() || line.contains("This plugin does not support");
+    });
+    QVERIFY2(written.isEmpty(), written.join('\n').constData());
 }
 
 void TstCairnboxApp::startsWithTheAccountFileAndBrowsesTheChosenBucket()

@@ -19,27 +19,27 @@ void TstHelpTopic::topicsInTheirFixedOrder_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<Symbol>("symbol");
     QTest::addColumn<HelpSection>("section");
 
-    const auto row = [](int position, const char *raw, const char *title, const char *symbol,
+    const auto row = [](int position, const char *raw, const char *title, Symbol symbol,
                         HelpSection section) {
         QTest::newRow(raw) << position << QString::fromLatin1(raw) << QString::fromUtf8(title)
-                           << QString::fromLatin1(symbol) << section;
+                           << symbol << section;
     };
-    row(0, "gettingStarted", "Getting Started", "star", HelpSection::Setup);
-    row(1, "creatingToken", "Creating an API Token", "key", HelpSection::Setup);
-    row(2, "accountID", "Finding Your Account ID", "number", HelpSection::Setup);
-    row(3, "s3Keys", "Connecting with S3 Keys", "key.horizontal", HelpSection::Setup);
-    row(4, "jurisdictions", "Jurisdictions (EU, FedRAMP)", "globe.europe.africa",
-        HelpSection::Setup);
-    row(5, "browsing", "Browsing Buckets", "folder", HelpSection::Using);
-    row(6, "transfers", "Uploading & Downloading", "arrow.up.arrow.down", HelpSection::Using);
-    row(7, "sharing", "Sharing Links", "link", HelpSection::Using);
-    row(8, "managing", "Buckets, Folders & Files", "archivebox", HelpSection::Using);
-    row(9, "shortcuts", "Keyboard Shortcuts", "command", HelpSection::Reference);
-    row(10, "security", "Security & Privacy", "lock.shield", HelpSection::Reference);
-    row(11, "troubleshooting", "Troubleshooting", "wrench.and.screwdriver", HelpSection::Reference);
+    row(0, "gettingStarted", "Getting Started", Symbol::Star, HelpSection::Setup);
+    row(1, "creatingToken", "Creating an API Token", Symbol::Key, HelpSection::Setup);
+    row(2, "accountID", "Finding Your Account ID", Symbol::Number, HelpSection::Setup);
+    row(3, "s3Keys", "Connecting with S3 Keys", Symbol::KeyHorizontal, HelpSection::Setup);
+    row(4, "jurisdictions", "Jurisdictions (EU, FedRAMP)", Symbol::Globe, HelpSection::Setup);
+    row(5, "browsing", "Browsing Buckets", Symbol::Folder, HelpSection::Using);
+    row(6, "transfers", "Uploading & Downloading", Symbol::ArrowUpArrowDown, HelpSection::Using);
+    row(7, "sharing", "Sharing Links", Symbol::Link, HelpSection::Using);
+    row(8, "managing", "Buckets, Folders & Files", Symbol::ArchiveBox, HelpSection::Using);
+    row(9, "shortcuts", "Keyboard Shortcuts", Symbol::Command, HelpSection::Reference);
+    row(10, "security", "Security & Privacy", Symbol::LockShield, HelpSection::Reference);
+    row(11, "troubleshooting", "Troubleshooting", Symbol::WrenchAndScrewdriver,
+        HelpSection::Reference);
 }
 
 void TstHelpTopic::topicsInTheirFixedOrder()
@@ -51,7 +51,7 @@ void TstHelpTopic::topicsInTheirFixedOrder()
     QCOMPARE(rawValue(topic), raw);
     QCOMPARE(helpTopicFromRawValue(raw), topic);
     QFETCH(QString, title);
-    QFETCH(QString, symbol);
+    QFETCH(Symbol, symbol);
     QFETCH(HelpSection, section);
     QCOMPARE(::title(topic), title);
     QCOMPARE(::symbol(topic), symbol);

@@ -103,27 +103,25 @@ void TstTransfersView::statusTexts_data()
     QTest::addColumn<bool>("withSpeed");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("progress");
-    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<Symbol>("symbol");
 
     const auto row = [](const char *name, Phase phase, Transfer::Kind kind, qint64 done,
-                        bool withSpeed, const char *status, const char *progress,
-                        const char *symbol) {
+                        bool withSpeed, const char *status, const char *progress, Symbol symbol) {
         QTest::newRow(name) << int(phase) << int(kind) << done << withSpeed
-                            << QString::fromUtf8(status) << QString::fromUtf8(progress)
-                            << QString::fromLatin1(symbol);
+                            << QString::fromUtf8(status) << QString::fromUtf8(progress) << symbol;
     };
     row("queued", Phase::Queued, Transfer::Kind::Upload, 0, false, "Waiting…", "Zero KB of 5 MB",
-        "arrow.up.circle.fill");
+        Symbol::ArrowUpCircle);
     row("running, no speed yet", Phase::Running, Transfer::Kind::Download, 1'200'000, false,
-        "1.2 MB of 5 MB", "1.2 MB of 5 MB", "arrow.down.circle.fill");
+        "1.2 MB of 5 MB", "1.2 MB of 5 MB", Symbol::ArrowDownCircle);
     row("running with speed", Phase::Running, Transfer::Kind::Upload, 1'000'000, true,
-        "1 MB of 5 MB — 1 MB/s", "1 MB of 5 MB — 1 MB/s", "arrow.up.circle.fill");
+        "1 MB of 5 MB — 1 MB/s", "1 MB of 5 MB — 1 MB/s", Symbol::ArrowUpCircle);
     row("completed", Phase::Completed, Transfer::Kind::Download, 5'000'000, false, "5 MB",
-        "5 MB of 5 MB", "checkmark.circle.fill");
+        "5 MB of 5 MB", Symbol::CheckmarkCircle);
     row("cancelled", Phase::Cancelled, Transfer::Kind::Upload, 2'000'000, true, "Cancelled",
-        "2 MB of 5 MB — 2 MB/s", "slash.circle");
+        "2 MB of 5 MB — 2 MB/s", Symbol::SlashCircle);
     row("failed", Phase::Failed, Transfer::Kind::Upload, 0, false, "Access Denied",
-        "Zero KB of 5 MB", "exclamationmark.circle.fill");
+        "Zero KB of 5 MB", Symbol::ExclamationmarkCircle);
 }
 
 void TstTransfersView::statusTexts()
@@ -134,7 +132,7 @@ void TstTransfersView::statusTexts()
     QFETCH(bool, withSpeed);
     QFETCH(QString, status);
     QFETCH(QString, progress);
-    QFETCH(QString, symbol);
+    QFETCH(Symbol, symbol);
 
     Transfer transfer(Transfer::Kind(kind), QStringLiteral("f"), QStringLiteral("b/f"), 5'000'000);
     const QDateTime start = QDateTime::currentDateTimeUtc();

@@ -1,4 +1,4 @@
-#include "ui/model/renameerror.h"
+#include "core/s3/renameerror.h"
 
 RenameError RenameError::nameTaken(const QString &newName)
 {

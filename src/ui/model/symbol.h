@@ -1,0 +1,56 @@
+#pragma once
+
+// The application's own symbols (toolbar, sidebar, sheets, states, help topics), each an SVG
+// line drawing in the resources that ui/common/symbolicon tints. File-kind icons are not among
+// them: those are the desktop theme's. Plain value, any thread.
+enum class Symbol {
+    ArchiveBox,
+    ArrowClockwise,
+    ArrowDownCircle,
+    ArrowLeftArrowRight,
+    ArrowUpArrowDown,
+    ArrowUpArrowDownCircle,
+    ArrowUpCircle,
+    ArrowUpRightSquare,
+    Checkmark,
+    CheckmarkCircle,
+    ChevronLeft,
+    ChevronRight,
+    Clipboard,
+    Cloud,
+    Command,
+    Doc,
+    ExclamationmarkCircle,
+    ExclamationmarkOctagon,
+    ExclamationmarkTriangle,
+    EyeSlash,
+    Folder,
+    FolderBadgePlus,
+    Gearshape,
+    Globe,
+    InfoCircle,
+    Key,
+    KeyHorizontal,
+    Link,
+    ListBullet,
+    ListBulletIndent,
+    Lock,
+    LockShield,
+    MagnifyingGlass,
+    Minus,
+    Number,
+    Pencil,
+    PersonCropCircle,
+    Plus,
+    QuestionmarkCircle,
+    ShippingBox,
+    SlashCircle,
+    SquareGrid2x2,
+    Star,
+    Trash,
+    WrenchAndScrewdriver,
+    XMark,
+    XMarkCircle, // the last: kSymbolCount counts up to it
+};
+
+inline constexpr int kSymbolCount = int(Symbol::XMarkCircle) + 1;

@@ -1,0 +1,322 @@
+#include "core/error.h"
+#include "core/s3/r2client.h"
+#include "core/s3/renameerror.h"
+#include "support/faultclient.h"
+#include "support/faultserver.h"
+#include "support/motofixture.h"
+#include "support/testservices.h"
+
+#include <QTest>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(FaultServer::Reply)
+
+namespace {
+
+const QByteArray kCopied = "<CopyObjectResult><ETag>&quot;c&quot;</ETag></CopyObjectResult>";
+const QByteArray kDeleted = "<DeleteResult/>";
+
+// One ListObjectsV2 page of these keys.
+FaultServer::Reply page(const QStringList &keys, bool truncated = false,
+                        const QByteArray &token = {})
+{
+    QByteArray xml = "<ListBucketResult><IsTruncated>" + QByteArray(truncated ? "true" : "false") +
+                     "</IsTruncated>";
+    for (const QString &key : keys)
+        xml += "<Contents><Key>" + key.toUtf8() + "</Key><Size>1</Size></Contents>";
+    if (!token.isNull())
+        xml += "<NextContinuationToken>" + token + "</NextContinuationToken>";
+    return FaultServer::Reply::ok(xml + "</ListBucketResult>");
+}
+
+FaultServer::Reply denied()
+{
+    return FaultServer::Reply::status(
+        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>");
+}
+
+QStringList keysOf(const QList<S3Object> &objects)
+{
+    QStringList keys;
+    for (const S3Object &object : objects)
+        keys.append(object.key);
+    return keys;
+}
+
+// The keys of every multi-object delete sent, one list per request.
+QList<QStringList> deletions(const QList<FaultServer::Request> &requests)
+{
+    QList<QStringList> sent;
+    for (const FaultServer::Request &request : requests) {
+        if (request.method != "POST" || !request.target.contains("?delete"))
+            continue;
+        QStringList keys;
+        for (const QByteArray &piece : request.body.split('<'))
+            if (piece.startsWith("Key>"))
+                keys.append(QString::fromUtf8(piece.mid(4)));
+        sent.append(keys);
+    }
+    return sent;
+}
+
+} // namespace
+
+// The operations made of several requests: listing everything below a prefix, deleting folders,
+// renaming objects and folders. Against moto for what they store, against the fault server for
+// their failures and roll-backs.
+class TstR2ClientOperations : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void listsEverythingBelowAPrefixPageByPage();
+    void listingEndsAtATruncatedPageWithoutAToken_data();
+    void listingEndsAtATruncatedPageWithoutAToken();
+    void deletesFoldersWithEverythingBelow();
+    void failedListingDeletesNothing();
+    void renamesObjects();
+    void renamesFoldersWithTheirMarker_data();
+    void renamesFoldersWithTheirMarker();
+    void failedFolderRenameRollsBack_data();
+    void failedFolderRenameRollsBack();
+    void cancelledFolderRenameStopsAndRollsBack();
+
+private:
+    QStringList motoKeys(const QString &bucket);
+
+    MotoFixture m_moto;
+};
+
+void TstR2ClientOperations::initTestCase()
+{
+    qRegisterMetaType<FaultServer::Reply>();
+}
+
+QStringList TstR2ClientOperations::motoKeys(const QString &bucket)
+{
+    return keysOf(m_moto.client()->listEverything(bucket, {}, R2Client::kMaxKeysPerPage));
+}
+
+void TstR2ClientOperations::listsEverythingBelowAPrefixPageByPage()
+{
+    const QString bucket = TestServices::uniqueName(u"everything"_s);
+    m_moto.createBucket(bucket);
+    m_moto.putObjects(bucket, {u"a/"_s, u"a/1"_s, u"a/2"_s, u"a/b/"_s, u"a/b/3"_s, u"a/b/c/4"_s,
+                               u"a/5"_s, u"ab"_s, u"b/6"_s});
+    // Two keys to a page: four pages, the folder's own marker left out.
+    const auto client = m_moto.client();
+    QCOMPARE(keysOf(client->listEverything(bucket, u"a/"_s, 2)),
+             (QStringList{u"a/1"_s, u"a/2"_s, u"a/5"_s, u"a/b/"_s, u"a/b/3"_s, u"a/b/c/4"_s}));
+    QCOMPARE(keysOf(client->listEverything(bucket, u"none/"_s, 2)), QStringList());
+}
+
+void TstR2ClientOperations::listingEndsAtATruncatedPageWithoutAToken_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::newRow("empty token") << QByteArray("");
+    QTest::newRow("no token") << QByteArray();
+}
+
+void TstR2ClientOperations::listingEndsAtATruncatedPageWithoutAToken()
+{
+    QFETCH(QByteArray, token);
+    FaultServer server;
+    server.enqueue(page({u"a/1"_s}, true, "t2"));
+    server.enqueue(page({u"a/2"_s}, true, token));
+    server.setFallback(page({u"a/again"_s}, true, token));
+    const auto client = faultClient(server);
+    QCOMPARE(keysOf(client->listEverything(u"bucket"_s, u"a/"_s, 1)),
+             (QStringList{u"a/1"_s, u"a/2"_s}));
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests[1].target.contains("continuation-token=t2"));
+}
+
+void TstR2ClientOperations::deletesFoldersWithEverythingBelow()
+{
+    const QString bucket = TestServices::uniqueName(u"deletes"_s);
+    m_moto.createBucket(bucket);
+    m_moto.putObjects(bucket, {u"a/x.txt"_s, u"a/b/"_s, u"a/b/y.txt"_s, u"c/z.txt"_s, u"a"_s,
+                               u"ab/keep.txt"_s, u"keep.txt"_s, u"file.txt"_s});
+    // A folder without a marker of its own (c/) goes too.
+    m_moto.client()->deleteItems(bucket, {u"file.txt"_s}, {u"a/"_s, u"c/"_s});
+    QCOMPARE(motoKeys(bucket), (QStringList{u"a"_s, u"ab/keep.txt"_s, u"keep.txt"_s}));
+}
+
+void TstR2ClientOperations::failedListingDeletesNothing()
+{
+    FaultServer server;
+    server.enqueue(page({u"a/1"_s}));
+    server.enqueue(denied());
+    const auto client = faultClient(server);
+    QVERIFY_THROWS_EXCEPTION(CairnboxError,
+                             client->deleteItems(u"bucket"_s, {u"f"_s}, {u"a/"_s, u"b/"_s}));
+    for (const FaultServer::Request &request : server.requests())
+        QCOMPARE(request.method, QByteArray("GET"));
+}
+
+void TstR2ClientOperations::renamesObjects()
+{
+    const QString bucket = TestServices::uniqueName(u"rename"_s);
+    m_moto.createBucket(bucket);
+    m_moto.putObject(bucket, u"docs/a.txt"_s, "file a");
+    m_moto.putObject(bucket, u"docs/taken.txt"_s, "taken");
+    const auto client = m_moto.client();
+
+    client->renameObject(bucket, u"docs/a.txt"_s, u"docs/b.txt"_s, 6);
+    QCOMPARE(motoKeys(bucket), (QStringList{u"docs/b.txt"_s, u"docs/taken.txt"_s}));
+    QCOMPARE(m_moto.getObject(bucket, u"docs/b.txt"_s), QByteArray("file a"));
+
+    // A taken name changes nothing.
+    try {
+        client->renameObject(bucket, u"docs/b.txt"_s, u"docs/taken.txt"_s, 6);
+        QFAIL("a rename over a taken name went ahead");
+    } catch (const RenameError &error) {
+        QCOMPARE(error.text(),
+                 u"An item named “taken.txt” already exists here. Choose a different name."_s);
+    }
+    QCOMPARE(m_moto.getObject(bucket, u"docs/taken.txt"_s), QByteArray("taken"));
+    QCOMPARE(motoKeys(bucket), (QStringList{u"docs/b.txt"_s, u"docs/taken.txt"_s}));
+}
+
+void TstR2ClientOperations::renamesFoldersWithTheirMarker_data()
+{
+    QTest::addColumn<QStringList>("below");
+    QTest::addColumn<std::optional<QByteArray>>("marker");
+    QTest::addColumn<std::optional<QByteArray>>("newMarker");
+    const QStringList some = {u"a.jpg"_s, u"2024/b.jpg"_s, u"old/"_s, u"\u0301x"_s};
+    // A marker that holds bytes keeps them, and no empty marker is written over it.
+    QTest::newRow("marker with bytes")
+        << some << std::optional<QByteArray>("notes") << std::optional<QByteArray>("notes");
+    QTest::newRow("empty marker") << some << std::optional<QByteArray>("")
+                                  << std::optional<QByteArray>("");
+    QTest::newRow("no marker") << some << std::optional<QByteArray>()
+                               << std::optional<QByteArray>();
+    QTest::newRow("nothing but a marker with bytes")
+        << QStringList() << std::optional<QByteArray>("notes")
+        << std::optional<QByteArray>("notes");
+    QTest::newRow("nothing but an empty marker")
+        << QStringList() << std::optional<QByteArray>("") << std::optional<QByteArray>("");
+}
+
+void TstR2ClientOperations::renamesFoldersWithTheirMarker()
+{
+    QFETCH(QStringList, below);
+    QFETCH(std::optional<QByteArray>, marker);
+    QFETCH(std::optional<QByteArray>, newMarker);
+    const QString bucket = TestServices::uniqueName(u"folder"_s);
+    m_moto.createBucket(bucket);
+    for (const QString &name : std::as_const(below))
+        m_moto.putObject(bucket, u"d/"_s + name, name.toUtf8());
+    if (marker)
+        m_moto.putObject(bucket, u"d/"_s, *marker);
+    m_moto.putObject(bucket, u"dx"_s, "neighbour");
+
+    m_moto.client()->renameFolder(bucket, u"d/"_s, u"e/"_s);
+    QStringList expected{u"dx"_s};
+    if (newMarker)
+        expected.append(u"e/"_s);
+    for (const QString &name : std::as_const(below))
+        expected.append(u"e/"_s + name);
+    expected.sort();
+    QCOMPARE(motoKeys(bucket), expected);
+    if (newMarker)
+        QCOMPARE(m_moto.getObject(bucket, u"e/"_s), *newMarker);
+    for (const QString &name : std::as_const(below))
+        QCOMPARE(m_moto.getObject(bucket, u"e/"_s + name), name.toUtf8());
+}
+
+void TstR2ClientOperations::failedFolderRenameRollsBack_data()
+{
+    QTest::addColumn<QList<FaultServer::Reply>>("copying");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lastDeletion");
+
+    const FaultServer::Reply copied = FaultServer::Reply::ok(kCopied);
+    const FaultServer::Reply deleted = FaultServer::Reply::ok(kDeleted);
+    // The server made the second copy, then its reply said it had failed.
+    const FaultServer::Reply madeButBroken = FaultServer::Reply::ok(
+        "<Error><Code>InternalError</Code><Message>We encountered an internal error.</Message>"
+        "</Error>");
+    const QStringList triedTwo = {u"pics/a"_s, u"pics/b"_s};
+    QTest::newRow("second copy refused")
+        << QList<FaultServer::Reply>{copied, denied(), deleted}
+        << u"Rename failed and nothing was changed: AccessDenied: Access Denied"_s << triedTwo;
+    QTest::newRow("second copy made, its reply broken")
+        << QList<FaultServer::Reply>{copied, madeButBroken, deleted}
+        << u"Rename failed and nothing was changed: InternalError: We encountered an internal "
+           u"error."_s
+        << triedTwo;
+    QTest::newRow("marker copy fails")
+        << QList<FaultServer::Reply>{copied, copied, copied, denied(), deleted}
+        << u"Rename failed and nothing was changed: AccessDenied: Access Denied"_s
+        << QStringList{u"pics/a"_s, u"pics/b"_s, u"pics/c"_s, u"pics/"_s};
+    QTest::newRow("removing the copies fails too")
+        << QList<FaultServer::Reply>{copied, denied(), denied()}
+        << u"Rename failed: AccessDenied: Access Denied Some copies under the new name may remain; "
+           u"the originals are untouched."_s
+        << triedTwo;
+    QTest::newRow("removing the originals fails")
+        << QList<FaultServer::Reply>{copied, copied, copied, copied, denied()}
+        << u"Everything was copied to “pics”, but some originals could not be removed: "
+           u"AccessDenied: Access Denied Delete them by hand once you've checked the new copy."_s
+        << QStringList{u"photos/a"_s, u"photos/b"_s, u"photos/c"_s, u"photos/"_s};
+}
+
+void TstR2ClientOperations::failedFolderRenameRollsBack()
+{
+    QFETCH(QList<FaultServer::Reply>, copying);
+    QFETCH(QString, message);
+    QFETCH(QStringList, lastDeletion);
+    FaultServer server;
+    server.enqueue(page({}));                        // the new name is free
+    server.enqueue(FaultServer::Reply::status(404)); // and has no marker
+    server.enqueue(page({u"photos/a"_s, u"photos/b"_s, u"photos/c"_s}));
+    FaultServer::Reply marker = FaultServer::Reply::ok("notes", "text/plain");
+    server.enqueue(marker); // the old marker holds bytes
+    for (const FaultServer::Reply &reply : std::as_const(copying))
+        server.enqueue(reply);
+    try {
+        faultClient(server)->renameFolder(u"bucket"_s, u"photos/"_s, u"pics/"_s);
+        QFAIL("the rename succeeded");
+    } catch (const RenameError &error) {
+        QCOMPARE(error.text(), message);
+    }
+    const QList<QStringList> deleted = deletions(server.requests());
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(deleted.last(), lastDeletion);
+}
+
+void TstR2ClientOperations::cancelledFolderRenameStopsAndRollsBack()
+{
+    FaultServer server;
+    server.enqueue(page({}));
+    server.enqueue(FaultServer::Reply::status(404));
+    server.enqueue(page({u"photos/a"_s, u"photos/b"_s, u"photos/c"_s}));
+    server.enqueue(FaultServer::Reply::status(404));
+    server.enqueue(FaultServer::Reply::ok(kCopied));
+    server.enqueue(FaultServer::Reply::stall());
+    server.enqueue(FaultServer::Reply::ok(kDeleted));
+    const auto client = faultClient(server);
+    std::stop_source stop;
+    // Stops once the second copy is under way.
+    std::thread canceller([&] {
+        while (server.requests().size() < 6)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.request_stop();
+    });
+    QVERIFY_THROWS_EXCEPTION(CancelledError, client->renameFolder(u"bucket"_s, u"photos/"_s,
+                                                                  u"pics/"_s, stop.get_token()));
+    canceller.join();
+    // No third copy; the two keys it wrote or was writing are deleted again.
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 7);
+    QCOMPARE(deletions(requests), (QList<QStringList>{{u"pics/a"_s, u"pics/b"_s}}));
+}
+
+QTEST_GUILESS_MAIN(TstR2ClientOperations)
+#include "tst_r2clientoperations.moc"
