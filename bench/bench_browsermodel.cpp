@@ -7,7 +7,8 @@
 //   bench_browsermodel upload FOLDER BUCKET  upload a local folder through the transfer queue
 //   bench_browsermodel enqueue FOLDER BUCKET the upload call alone (walk and queueing), then
 //                                            cancel
-//   bench_browsermodel download BUCKET PREFIX FOLDER  download a folder through the queue
+//   bench_browsermodel download BUCKET PREFIX FOLDER FILES  download a folder of FILES files
+//                                            through the queue
 #include "core/accounts/accountstore.h"
 #include "core/async/sleeper.h"
 #include "core/s3/r2client.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -48,11 +50,15 @@ double residentMiB()
     return 0;
 }
 
-// Runs the event loop until `done` holds, checking every few milliseconds.
-void waitUntil(const std::function<bool()> &done)
+// User and system CPU of the whole process, every thread, in milliseconds.
+double processCpuMilliseconds()
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Runs the event loop until `done` holds, asking again only when one of the signals of `sender`
@@ -109,10 +115,14 @@ struct Browser
             testShellServices(nullptr, nullptr, std::make_shared<TimerSleeper>()));
     }
 
-    void waitForTransfers() const
+    // Until `count` transfers (at least one) were queued and none is active.
+    void waitForTransfers(qsizetype count = 1) const
     {
         waitFor(
-            transfers.get(), [this] { return transfers->activeCount() == 0; },
+            transfers.get(),
+            [this, count] {
+                return transfers->transfers().size() >= count && transfers->activeCount() == 0;
+            },
             &TransferManager::activeTransfersChanged);
     }
 
@@ -317,6 +327,7 @@ int upload(const QString &folder, const QString &bucket, bool untilDone)
     browser.waitForListing();
     QElapsedTimer whole;
     whole.start();
+    const double cpuStart = processCpuMilliseconds();
     const double call = milliseconds([&] { browser.model->upload({folder}); });
     out << "upload() on the GUI thread (walk and " << browser.transfers->transfers().size()
         << " transfers queued): " << call << " ms\n";
@@ -330,31 +341,27 @@ int upload(const QString &folder, const QString &bucket, bool untilDone)
     for (const auto &transfer : browser.transfers->transfers())
         failed += transfer->state().phase != TransferState::Phase::Completed;
     out << "whole upload through the queue: " << whole.elapsed() << " ms, " << failed
-        << " failed\n";
+        << " failed; process CPU " << processCpuMilliseconds() - cpuStart << " ms\n";
     return failed == 0 ? 0 : 1;
 }
 
-int download(const QString &bucket, const QString &prefix, const QString &folder)
+int download(const QString &bucket, const QString &prefix, const QString &folder, int expected)
 {
     Browser browser(TestServices::moto());
     browser.model->open(browser.account, bucket);
-    waitUntil([&] { return !browser.model->isLoading(); });
+    browser.waitForListing();
     QElapsedTimer whole;
     whole.start();
+    const double cpuStart = processCpuMilliseconds();
     browser.model->download({BrowserItem::folder(prefix)}, folder);
     // The folder's listing queues its files page by page.
-    QElapsedTimer listing;
-    listing.start();
-    waitUntil([&] {
-        return (!browser.transfers->transfers().isEmpty() &&
-                browser.transfers->activeTransfers().isEmpty()) ||
-               listing.elapsed() > 600000;
-    });
+    browser.waitForTransfers(expected);
     int failed = 0;
     for (const auto &transfer : browser.transfers->transfers())
         failed += transfer->state().phase != TransferState::Phase::Completed;
     out << "whole download of " << browser.transfers->transfers().size()
-        << " files through the queue: " << whole.elapsed() << " ms, " << failed << " failed\n";
+        << " files through the queue: " << whole.elapsed() << " ms, " << failed
+        << " failed; process CPU " << processCpuMilliseconds() - cpuStart << " ms\n";
     return failed == 0 ? 0 : 1;
 }
 
@@ -379,8 +386,8 @@ int main(int argc, char *argv[])
     else if ((mode == QLatin1String("upload") || mode == QLatin1String("enqueue")) &&
              args.size() == 3)
         result = upload(args[1], args[2], mode == QLatin1String("upload"));
-    else if (mode == QLatin1String("download") && args.size() == 4)
-        result = download(args[1], args[2], args[3]);
+    else if (mode == QLatin1String("download") && args.size() == 5)
+        result = download(args[1], args[2], args[3], args[4].toInt());
     else
         qWarning("usage: see the head of bench_browsermodel.cpp");
     out.flush();

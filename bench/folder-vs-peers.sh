@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Uploads a folder of many small files to moto and downloads it again with the browser model
-# (bench_browsermodel, through the transfer queue), aws CLI v2 (s3 cp --recursive) and rclone
-# (copy), in one run on the same moto, and prints each one's wall time. The upload call of the
-# browser model (folder walk and queueing, on the GUI thread) is also timed for WALK_FILES files.
+# (bench_browsermodel, through the transfer queue), curl (one process, as many transfers at once
+# as the queue's limit), aws CLI v2 (s3 cp --recursive) and rclone (copy), in one run on the same
+# moto, and prints each one's wall time; for Cairnbox and curl also the client's CPU time and
+# the ratios. The upload call of the browser model (folder walk and queueing, on the GUI thread)
+# is also timed for WALK_FILES files.
 #   bench/folder-vs-peers.sh BUILD_DIR [FILES [WALK_FILES]]   (10000 and 10000 files of 1 KiB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,20 +42,58 @@ suffix=$RANDOM
 for tool in aws rclone; do
     "$aws" --endpoint-url "$endpoint" s3api create-bucket --bucket "folder-$tool-$suffix" >/dev/null
 done
+"$aws" --endpoint-url "$endpoint" s3api create-bucket --bucket "folder-curl-$suffix" >/dev/null
 
 seconds() { local start=$(date +%s.%N); "$@" >/dev/null; echo "$(date +%s.%N) - $start" | bc; }
+
+# The transfer queue'"'"'s limit: curl runs as many transfers at once.
+limit=4
+# curl_config up|down FOLDER BUCKET: one url and file pair per file of the local folder FOLDER.
+curl_config() {
+    (cd "$2" && find . -type f | sort) | while read -r file; do
+        file=${file#./}
+        echo "url = \"$endpoint/$3/files/$file\""
+        if [[ $1 == up ]]; then
+            echo "upload-file = \"$2/$file\""
+        else
+            echo "output = \"$4/$file\""
+        fi
+    done
+}
+# curl_timed DIRECTION CONFIG: wall and CPU seconds of one curl process running the whole config.
+curl_timed() {
+    /usr/bin/time -f "%e %U %S" -o "$scratch/curl-$1.time" curl --silent --no-progress-meter --show-error --fail \
+        --parallel --parallel-max "$limit" --create-dirs --aws-sigv4 "aws:amz:us-east-1:s3" \
+        --user bench:bench --config "$2"
+    read -r wall user sys <"$scratch/curl-$1.time"
+    echo "curl ($limit at once) $1: $wall s wall, $(echo "($user + $sys) * 1000" | bc) ms CPU"
+    echo "$wall $(echo "($user + $sys) * 1000" | bc)" >"$scratch/curl-$1"
+}
+# ratio DIRECTION CAIRNBOX_LINE: Cairnbox against curl, wall time and CPU.
+ratio() {
+    read -r wall cpu <"$scratch/curl-$1"
+    ours_ms=$(sed -n "s/.*: \([0-9.]*\) ms, [0-9]* failed.*/\1/p" <<<"$2")
+    ours_cpu=$(sed -n "s/.*process CPU \([0-9.]*\) ms.*/\1/p" <<<"$2")
+    echo "$1 Cairnbox / curl: wall $(echo "scale=3; $ours_ms / 1000 / $wall" | bc), CPU $(echo "scale=3; $ours_cpu / $cpu" | bc)"
+}
 
 echo "== the upload call for $WALK_FILES files =="
 "$BENCH" enqueue "$scratch/walk" "folder-walk-$suffix"
 echo "== $FILES files of 1 KiB, moto on loopback =="
 echo "-- Cairnbox upload"
-"$BENCH" upload "$scratch/files" "folder-cairnbox-$suffix"
+up=$("$BENCH" upload "$scratch/files" "folder-cairnbox-$suffix" | tee /dev/stderr | tail -1)
+curl_config up "$scratch/files" "folder-curl-$suffix" >"$scratch/curl-up.cfg"
+curl_timed up "$scratch/curl-up.cfg"
+ratio up "$up"
 echo "aws s3 cp --recursive upload: $(seconds "$aws" --endpoint-url "$endpoint" s3 cp --quiet --recursive "$scratch/files" "s3://folder-aws-$suffix/files") s"
 echo "rclone copy upload: $(seconds env -u AWS_CA_BUNDLE rclone copy "$scratch/files" "moto:folder-rclone-$suffix/files") s"
 
 echo "-- Cairnbox download"
 mkdir -p "$scratch/down-cairnbox" "$scratch/down-aws" "$scratch/down-rclone"
-"$BENCH" download "folder-cairnbox-$suffix" files/ "$scratch/down-cairnbox"
+down=$("$BENCH" download "folder-cairnbox-$suffix" files/ "$scratch/down-cairnbox" "$FILES" | tee /dev/stderr | tail -1)
+curl_config down "$scratch/files" "folder-curl-$suffix" "$scratch/down-curl/files" >"$scratch/curl-down.cfg"
+curl_timed down "$scratch/curl-down.cfg"
+ratio down "$down"
 echo "aws s3 cp --recursive download: $(seconds "$aws" --endpoint-url "$endpoint" s3 cp --quiet --recursive "s3://folder-aws-$suffix/files" "$scratch/down-aws/files") s"
 echo "rclone copy download: $(seconds env -u AWS_CA_BUNDLE rclone copy "moto:folder-rclone-$suffix/files" "$scratch/down-rclone/files") s"
 diff -r "$scratch/files" "$scratch/down-cairnbox/files" >/dev/null && echo "Cairnbox download matches the source"

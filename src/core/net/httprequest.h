@@ -7,10 +7,12 @@
 
 #include <optional>
 
-// A byte range of a local file, streamed as a request body.
+// A byte range of a local file open as `fd` (its owner keeps it open while the request runs),
+// streamed as a request body; `name` is for messages.
 struct FileRange
 {
-    QString path;
+    int fd = -1;
+    QString name;
     qint64 offset = 0;
     qint64 length = 0;
 };

@@ -3,16 +3,21 @@
 #include "core/error.h"
 #include "core/net/networkerror.h"
 
-#include <QFile>
-
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+// A download reads in large pieces: curl's 16 KiB default costs a receive, a poll and a write
+// for every 16 KiB.
+constexpr long kReceiveBufferBytes = 512 * 1024;
 
 void initCurlOnce()
 {
@@ -28,7 +33,6 @@ struct Exchange
     std::stop_token stop;
     CURL *handle = nullptr;
 
-    QFile bodyFile;
     qint64 bodyLength = 0;
     qint64 bodySent = 0;
 
@@ -43,14 +47,17 @@ size_t readBody(char *buffer, size_t size, size_t count, void *userData)
     const qint64 wanted = qMin<qint64>(qint64(size * count), x->bodyLength - x->bodySent);
     if (wanted <= 0)
         return 0;
-    if (x->request->bodyFile) {
-        const qint64 got = x->bodyFile.read(buffer, wanted);
+    if (const std::optional<FileRange> &file = x->request->bodyFile) {
+        // At its offset: the descriptor may be shared by the parts of one upload.
+        ssize_t got = 0;
+        do {
+            got = ::pread(file->fd, buffer, size_t(wanted), off_t(file->offset + x->bodySent));
+        } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             // A file that shrank or failed must never be sent short: curl knows the length and
             // fails the transfer when the body ends early.
-            x->callbackError =
-                std::make_exception_ptr(FileError(QStringLiteral("The file “%1” could not be read.")
-                                                      .arg(x->request->bodyFile->path)));
+            x->callbackError = std::make_exception_ptr(
+                FileError(QStringLiteral("The file “%1” could not be read.").arg(file->name)));
             return CURL_READFUNC_ABORT;
         }
         x->bodySent += got;
@@ -66,8 +73,6 @@ int seekBody(void *userData, curl_off_t offset, int origin)
     auto *x = static_cast<Exchange *>(userData);
     if (origin != SEEK_SET || offset < 0 || offset > x->bodyLength)
         return CURL_SEEKFUNC_CANTSEEK;
-    if (x->request->bodyFile && !x->bodyFile.seek(x->request->bodyFile->offset + offset))
-        return CURL_SEEKFUNC_FAIL;
     x->bodySent = offset;
     return CURL_SEEKFUNC_OK;
 }
@@ -192,22 +197,6 @@ HttpTransport::~HttpTransport() = default;
 
 namespace {
 
-// Opens the file the body is read from, or takes the length of the body in memory.
-void openBody(Exchange &x)
-{
-    const HttpRequest &request = *x.request;
-    if (request.bodyFile) {
-        x.bodyFile.setFileName(request.bodyFile->path);
-        if (!x.bodyFile.open(QIODevice::ReadOnly) || !x.bodyFile.seek(request.bodyFile->offset)) {
-            throw FileError(QStringLiteral("The file “%1” could not be opened: %2")
-                                .arg(request.bodyFile->path, x.bodyFile.errorString()));
-        }
-        x.bodyLength = request.bodyFile->length;
-    } else {
-        x.bodyLength = request.body.size();
-    }
-}
-
 struct HeaderListFree
 {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
@@ -248,6 +237,8 @@ void setOptions(Exchange &x, curl_slist *headerList, const HttpTimeouts &timeout
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeouts.noDataSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeouts.capSeconds);
+    if (x.options->sink)
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &x);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, readHeader);
@@ -313,7 +304,7 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, std::stop_token 
     x.request = &request;
     x.options = &options;
     x.stop = stop;
-    openBody(x);
+    x.bodyLength = request.bodyFile ? request.bodyFile->length : request.body.size();
 
     const HandlePool::Lease lease(*m_handles);
     x.handle = lease.handle();

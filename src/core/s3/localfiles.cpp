@@ -1,10 +1,13 @@
 #include "core/s3/localfiles.h"
 
+#include "core/s3/filedescriptor.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -33,31 +36,6 @@ QString lastComponent(const QString &path)
     throw FileError(
         QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, systemErrorText(error)));
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    // Closes now, so a late write error (full disk, network file system) is seen: 0 or errno.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 // 0 or errno.
 int copyContents(int from, int to)
@@ -147,6 +125,17 @@ std::optional<QString> safeRelativePath(const QString &key)
     return pieces.join(QLatin1Char('/'));
 }
 
+std::optional<QString> folderDownloadPath(const QString &relativeKey)
+{
+    const QStringList pieces = relativeKey.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool dotted = std::any_of(pieces.cbegin(), pieces.cend(), [](const QString &piece) {
+        return piece == QLatin1String(".") || piece == QLatin1String("..");
+    });
+    if (pieces.isEmpty() || dotted || relativeKey.contains(QChar(0)))
+        return std::nullopt;
+    return pieces.join(QLatin1Char('/'));
+}
+
 std::optional<QString> destination(const QString &folder, const QString &key)
 {
     const std::optional<QString> relative = safeRelativePath(key);
@@ -169,6 +158,27 @@ std::optional<QByteArray> systemPath(const QString &path)
     if (path.contains(QChar(0)))
         return std::nullopt;
     return QFile::encodeName(path);
+}
+
+mode_t usualFileMode()
+{
+    // Read once: the mask is the process's, and reading it without changing it (umask() would,
+    // for a moment, for every thread) takes a file read.
+    static const mode_t mode = [] {
+        mode_t mask = 022;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            while (!status.atEnd()) {
+                const QByteArray line = status.readLine();
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (line.startsWith("Umask:") && ok)
+                    mask = mode_t(value);
+            }
+        }
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
 }
 
 int writeAll(int fd, const char *data, qint64 size)
@@ -206,25 +216,30 @@ QString moveKeepingBoth(const QString &from, const QString &to)
 
 QString moveKeepingBoth(const QString &from, const QString &to, const MoveFunction &move)
 {
-    // Whether a name is taken is decided by the move's own refusal, never by a separate check.
-    try {
-        move(from, to);
-        return to;
-    } catch (const FileExistsError &) {
-    }
     const qsizetype slash = to.lastIndexOf(QLatin1Char('/'));
     const QString folder = to.left(slash + 1);
-    const QString name = to.mid(slash + 1);
+    return folder + keepBothName(to.mid(slash + 1),
+                                 [&](const QString &candidate) { move(from, folder + candidate); });
+}
+
+QString keepBothName(const QString &name, const std::function<void(const QString &)> &place)
+{
+    // Whether a name is taken is decided by the placing's own refusal, never by a separate check.
+    try {
+        place(name);
+        return name;
+    } catch (const FileExistsError &) {
+    }
     for (int number = 2; number < kLastNumber; ++number) {
-        const QString candidate = folder + alternativeName(name, number);
+        const QString candidate = alternativeName(name, number);
         try {
-            move(from, candidate);
+            place(candidate);
             return candidate;
         } catch (const FileExistsError &) {
         }
     }
-    const QString last = folder + alternativeName(name, kLastNumber);
-    move(from, last);
+    const QString last = alternativeName(name, kLastNumber);
+    place(last);
     return last;
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 // Raised by a move when an item (file or folder) already has the destination's name.
 class FileExistsError : public FileError
 {
@@ -22,6 +24,12 @@ namespace LocalFiles {
 // The key's "/"-separated pieces without empty, "." and ".." pieces, joined with "/"; absent when
 // nothing is left. Nothing is popped by "..": "a/../b" gives "a/b".
 std::optional<QString> safeRelativePath(const QString &key);
+
+// Where a key of a folder download goes below the chosen folder: `relativeKey` is the key with
+// the part above the downloaded folder taken off. Empty pieces are dropped ("a//b" gives "a/b");
+// absent when nothing is left or a piece is "." or "..", which would name the folder itself or
+// one above it, and when the key holds U+0000.
+std::optional<QString> folderDownloadPath(const QString &relativeKey);
 
 // The key's safe relative path below the folder, lexically cleaned; absent when the key has none,
 // the result would not lie strictly inside the folder, or it would hold U+0000.
@@ -41,9 +49,16 @@ QString moveKeepingBoth(const QString &from, const QString &to);
 using MoveFunction = std::function<void(const QString &from, const QString &to)>;
 QString moveKeepingBoth(const QString &from, const QString &to, const MoveFunction &move);
 
+// Places something under `name`, or when `place` throws FileExistsError under the first free
+// numbered name, as moveKeepingBoth does. Returns the name used.
+QString keepBothName(const QString &name, const std::function<void(const QString &)> &place);
+
 // "report.pdf", 2 gives "report 2.pdf"; a name without an extension, or with an empty base or
 // extension (".env", "a."), gets the number at its end: ".env 2".
 QString alternativeName(const QString &name, int number);
+
+// The mode of a new file of the user: 0666 less the process's umask.
+mode_t usualFileMode();
 
 // Writes all of data to the file descriptor, again after an interrupted or short write. 0, or the
 // errno of the write that failed (ENOSPC on a full disk).

@@ -10,6 +10,7 @@
 #include "core/s3/retrytiming.h"
 #include "core/s3/s3credentials.h"
 #include "core/s3/sigv4signer.h"
+#include "core/s3/uploadsource.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+
+class DownloadFolder;
 
 // The client of one R2 S3 endpoint with one key pair. Every operation is synchronous, throws on
 // failure (S3Error, NetworkError, FileError, CancelledError; RenameError for renames), takes a
@@ -134,19 +137,26 @@ public:
     // parts. The body is streamed from disk. A failed upload in parts is aborted on the server
     // before the failure is reported, also when it was cancelled. A file that cannot be read (a
     // folder, a FIFO) is a FileError with the system's reason, and nothing is sent.
-    void upload(const QString &filePath, const QString &bucket, const QString &key,
+    // The file is opened once, checked to be a regular file and read from that descriptor,
+    // every part of it.
+    void upload(const UploadSource &source, const QString &bucket, const QString &key,
                 const std::optional<QString> &contentType, qint64 multipartThreshold,
                 const Progress &progress = {}, std::stop_token stop = {}) const;
 
     // Downloads the object to `destination` (creating its folders) and returns where the file
-    // now lies. The body goes to a private temporary file first, so nothing appears at the
-    // destination unless the whole reply arrived; the temporary file is removed on every path.
-    // A keepBoth download gets the user's usual file mode; a replaced file (a preview copy) keeps
-    // the private 0600 of the temporary file. A destination holding U+0000 is refused before
-    // anything is sent.
+    // now lies. The body is written to a private (0600) temporary file in the destination's
+    // folder, so nothing appears at the destination unless the whole reply arrived; the
+    // temporary file is removed on every path. A keepBoth download gets the user's usual file
+    // mode; a replaced file (a preview copy) keeps 0600. A destination holding U+0000 is refused
+    // before anything is sent.
     QString download(const QString &bucket, const QString &key, const QString &destination,
                      ExistingFilePolicy policy, const Progress &progress = {},
                      std::stop_token stop = {}) const;
+    // The same to `relativePath` below a download folder, whose folders are made and entered by
+    // descriptor (see DownloadFolder) before the body is fetched.
+    QString download(const QString &bucket, const QString &key, DownloadFolder &folder,
+                     const QString &relativePath, ExistingFilePolicy policy,
+                     const Progress &progress = {}, std::stop_token stop = {}) const;
 
     // A pre-signed GET link; sends nothing. Absent when no valid URL results.
     std::optional<QUrl> presignedURL(const QString &bucket, const QString &key,
@@ -180,9 +190,9 @@ private:
     // its own leftovers. Never throws; says whether all are gone.
     bool removeLeftovers(const QString &bucket, const QStringList &keys) const noexcept;
 
-    void multipartUpload(const QString &filePath, qint64 fileSize, const QString &bucket,
-                         const QString &key, const std::optional<QString> &contentType,
-                         const Progress &progress, std::stop_token stop) const;
+    void multipartUpload(const FileRange &file, const QString &bucket, const QString &key,
+                         const std::optional<QString> &contentType, const Progress &progress,
+                         std::stop_token stop) const;
     // Sends one part: its query items (part number and upload ID) and the byte range it holds.
     // Returns the part's ETag.
     using PartSender =

@@ -1,10 +1,10 @@
 #include "core/s3/r2client.h"
 
 #include "core/error.h"
+#include "core/s3/beneath.h"
+#include "core/s3/filedescriptor.h"
 #include "core/s3/localfiles.h"
 #include "core/s3/multipartreplies.h"
-
-#include <QFileInfo>
 
 #include <cerrno>
 
@@ -16,53 +16,77 @@ namespace {
 
 const QString kUnsignedPayload = QStringLiteral("UNSIGNED-PAYLOAD");
 
-// 0 or errno: why the body cannot be read from the file. The body is read at offsets, for parts
-// and retries, so a FIFO or a socket will not do; opening never waits for a FIFO's writer.
-int unreadableReason(const QString &filePath, struct stat &info)
+QString nameOf(const UploadSource &source)
 {
-    const std::optional<QByteArray> path = LocalFiles::systemPath(filePath);
-    if (!path)
-        return EINVAL;
-    const int fd = ::open(path->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_SET) < 0)
-        error = errno;
-    ::close(fd);
-    return error;
+    const QString &path = source.below.isEmpty() ? source.top : source.below;
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-qint64 regularFileSize(const QString &filePath)
+[[noreturn]] void throwUnreadable(const QString &name, int error)
 {
-    struct stat info = {};
-    const int error = unreadableReason(filePath, info);
-    const QString name = QFileInfo(filePath).fileName();
     if (error == ENOENT) {
         throw FileError(
             QStringLiteral("The file “%1” couldn’t be read because there is no such file.")
                 .arg(name));
     }
-    if (error != 0) {
-        throw FileError(QStringLiteral("The file “%1” couldn’t be read: %2.")
-                            .arg(name, systemErrorText(error)));
+    throw FileError(
+        QStringLiteral("The file “%1” couldn’t be read: %2.").arg(name, systemErrorText(error)));
+}
+
+// Opens the file once; its body, every part of it, is read from this descriptor. Opening never
+// waits for a FIFO's writer.
+FileDescriptor openSource(const UploadSource &source)
+{
+    const QString name = nameOf(source);
+    const std::optional<QByteArray> top = LocalFiles::systemPath(source.top);
+    if (!top)
+        throwUnreadable(name, EINVAL);
+    if (source.below.isEmpty()) {
+        FileDescriptor file(::open(top->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file.isOpen())
+            throwUnreadable(name, errno);
+        return file;
     }
+    const FileDescriptor folder(::open(top->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        throwUnreadable(name, errno);
+    Beneath::Failure failure;
+    FileDescriptor file = Beneath::openFile(folder.get(), source.below, failure);
+    if (!file.isOpen() && failure.error == ELOOP) {
+        throw FileError(
+            QStringLiteral("The file “%1” couldn’t be read because “%2” is a symbolic link.")
+                .arg(name, failure.path));
+    }
+    if (!file.isOpen())
+        throwUnreadable(name, failure.error);
+    return file;
+}
+
+// The size of the open file. Its body is read at offsets, for parts and retries, so only a
+// regular file will do.
+qint64 regularFileSize(const FileDescriptor &file, const QString &name)
+{
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0)
+        throwUnreadable(name, errno);
+    if (S_ISDIR(info.st_mode))
+        throwUnreadable(name, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        throwUnreadable(name, ESPIPE);
     return info.st_size;
 }
 
 } // namespace
 
-void R2Client::upload(const QString &filePath, const QString &bucket, const QString &key,
+void R2Client::upload(const UploadSource &source, const QString &bucket, const QString &key,
                       const std::optional<QString> &contentType, qint64 multipartThreshold,
                       const Progress &progress, std::stop_token stop) const
 {
-    const qint64 fileSize = regularFileSize(filePath);
-    if (fileSize > multipartThreshold) {
-        multipartUpload(filePath, fileSize, bucket, key, contentType, progress, stop);
+    const FileDescriptor opened = openSource(source);
+    const QString name = nameOf(source);
+    const FileRange file{opened.get(), name, 0, regularFileSize(opened, name)};
+    if (file.length > multipartThreshold) {
+        multipartUpload(file, bucket, key, contentType, progress, stop);
         return;
     }
 
@@ -71,22 +95,23 @@ void R2Client::upload(const QString &filePath, const QString &bucket, const QStr
         headers.insert(QStringLiteral("content-type"), *contentType);
     SignedRequest request =
         makeRequest("PUT", objectPath(bucket, key), {}, headers, {}, kUnsignedPayload);
-    // Streamed from disk; the transport fails the request if the file ends early.
-    request.http.bodyFile = FileRange{filePath, 0, fileSize};
+    // Streamed from the descriptor; the transport fails the request if the file ends early.
+    request.http.bodyFile = file;
     send(request, stop, {progress, {}});
 }
 
-void R2Client::multipartUpload(const QString &filePath, qint64 fileSize, const QString &bucket,
-                               const QString &key, const std::optional<QString> &contentType,
-                               const Progress &progress, std::stop_token stop) const
+void R2Client::multipartUpload(const FileRange &file, const QString &bucket, const QString &key,
+                               const std::optional<QString> &contentType, const Progress &progress,
+                               std::stop_token stop) const
 {
+    const qint64 fileSize = file.length;
     const auto sendPart = [&](const QueryItems &partQuery, qint64 offset, qint64 length) {
         SignedRequest request =
             makeRequest("PUT", objectPath(bucket, key), partQuery, {}, {}, kUnsignedPayload);
         // Each part streams its own byte range. A file that shrank since its size was taken
         // fails the part with a FileError: a part is never sent short, and the object is never
         // completed with bytes missing.
-        request.http.bodyFile = FileRange{filePath, offset, length};
+        request.http.bodyFile = FileRange{file.fd, file.name, offset, length};
         HttpTransport::Options options;
         if (progress) {
             options.progress = [&progress, offset, fileSize](qint64 done, qint64) {

@@ -125,7 +125,9 @@ QCoro::Task<> TransferManager::run(TransferManager *manager, std::stop_token ali
     if (alive.stop_requested())
         co_return;
     manager->setRunningCount(manager->m_runningCount - 1);
-    manager->scheduleAdmission();
+    // At once, not on the next turn of the event loop: a folder of small files keeps every slot
+    // full. The line is still the GUI thread's, so a transfer cancelled while it waits never runs.
+    manager->admitWaiting();
 }
 
 QList<std::shared_ptr<Transfer>> TransferManager::activeTransfers() const

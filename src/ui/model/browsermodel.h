@@ -26,6 +26,7 @@
 
 class AccountStore;
 class BrowserLevel;
+class DownloadFolder;
 class R2Client;
 class Sleeper;
 class TransferManager;
@@ -243,7 +244,8 @@ private:
     QCoro::Task<> runQuickLook(std::shared_ptr<R2Client> client, QString bucket, BrowserItem item,
                                QString destination);
     QCoro::Task<> runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
-                                    QString folderKey, QString shownPrefix, QString folder);
+                                    QString folderKey, QString shownPrefix,
+                                    std::shared_ptr<DownloadFolder> folder);
 
     // The store's client of the account's id (its current record), for the synchronous
     // operations on a shown, and so listed, bucket; throws as the store does, or when the
@@ -251,7 +253,8 @@ private:
     std::shared_ptr<R2Client> clientFor(const Account &account) const;
     std::optional<Target> target() const;
     void enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,
-                         const S3Object &object, const QString &destination);
+                         const S3Object &object, const std::shared_ptr<DownloadFolder> &folder,
+                         const QString &relativePath);
 
     // Empties the listing and the expansion inside one pair of reset signals.
     void resetListing();

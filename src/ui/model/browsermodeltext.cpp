@@ -24,4 +24,26 @@ QString duplicateUploadKeys(qsizetype count, const QString &firstKey)
            firstKey + QStringLiteral("”.");
 }
 
+QString unreadableUploadItems(const QStringList &items)
+{
+    constexpr qsizetype kNamed = 3;
+    if (items.size() == 1) {
+        return QStringLiteral("One item was not uploaded because it couldn’t be read or its name "
+                              "can’t be used as a name in the bucket: “") +
+               items.first() + QStringLiteral("”.");
+    }
+    QStringList named;
+    for (const QString &item : items.first(qMin(items.size(), kNamed)))
+        named.append(QStringLiteral("“") + item + QStringLiteral("”"));
+    const QString list = items.size() > kNamed
+                             ? named.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and %1 more").arg(items.size() - kNamed)
+                             : named.first(named.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + named.last();
+    return QString::number(items.size()) +
+           QStringLiteral(" items were not uploaded because they couldn’t be read or their names "
+                          "can’t be used as names in the bucket: ") +
+           list + QLatin1Char('.');
+}
+
 } // namespace BrowserText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The texts the browser model reports its failures with. Any thread.
 namespace BrowserText {
@@ -11,5 +12,8 @@ QString credentialsUnreadable();
 QString unsavableName(const QString &name);
 // Entries of one upload that would give a key already given by an earlier entry.
 QString duplicateUploadKeys(qsizetype count, const QString &firstKey);
+// Items of a folder upload that could not be read (folders) or named (names that are not valid
+// UTF-8), in walk order; the first few are named.
+QString unreadableUploadItems(const QStringList &items);
 
 } // namespace BrowserText

@@ -4,6 +4,7 @@
 
 #include "core/async/runonpool.h"
 #include "core/error.h"
+#include "core/s3/downloadfolder.h"
 #include "core/s3/localfiles.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
@@ -13,7 +14,6 @@
 #include "ui/model/filetypes.h"
 #include "ui/model/uploadwalk.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -27,6 +27,16 @@ qint64 multipartThreshold()
     if (!megabytes || *megabytes < 0)
         return BrowserModel::kDefaultMultipartThreshold;
     return qint64(*megabytes) * 1048576;
+}
+
+// Where a listed key of a folder download goes, as a path below the chosen folder: the key below
+// `base`. Absent for folder markers, keys outside `base` and keys with no safe place, which are
+// not downloaded.
+std::optional<QString> folderDownloadPlace(const QString &key, const QString &base)
+{
+    if (key.endsWith(QLatin1Char('/')) || !key.startsWith(base))
+        return std::nullopt;
+    return LocalFiles::folderDownloadPath(key.mid(base.size()));
 }
 
 } // namespace
@@ -60,18 +70,25 @@ void BrowserModel::upload(const QStringList &paths)
     const UploadWalk::Plan plan = UploadWalk::plan(paths, m_prefix);
     const QString bucket = shown->bucket;
     for (const UploadWalk::Entry &entry : plan.entries) {
-        const QString name = QFileInfo(entry.path).fileName();
+        const QString name = entry.name();
         const QString contentType = FileTypes::uploadContentType(name);
+        // Opened when the transfer starts: a walk of many files holds no descriptor for each.
         m_transfers->enqueue(
             Transfer::Kind::Upload, name, bucket + QLatin1Char('/') + entry.key, entry.size,
-            [client, path = entry.path, bucket, key = entry.key, contentType,
-             threshold](std::stop_token stop, TransferManager::Progress progress) {
-                client->upload(path, bucket, key, contentType, threshold, progress, stop);
+            [client, source = UploadSource(entry.top, entry.below), bucket, key = entry.key,
+             contentType, threshold](std::stop_token stop, TransferManager::Progress progress) {
+                client->upload(source, bucket, key, contentType, threshold, progress, stop);
             });
     }
-    if (!plan.duplicateKeys.isEmpty())
-        setErrorMessage(BrowserText::duplicateUploadKeys(plan.duplicateKeys.size(),
+    QStringList messages;
+    if (!plan.duplicateKeys.isEmpty()) {
+        messages.append(BrowserText::duplicateUploadKeys(plan.duplicateKeys.size(),
                                                          plan.duplicateKeys.first()));
+    }
+    if (!plan.unreadable.isEmpty())
+        messages.append(BrowserText::unreadableUploadItems(plan.unreadable));
+    if (!messages.isEmpty())
+        setErrorMessage(messages.join(QLatin1Char(' ')));
 }
 
 void BrowserModel::downloadPanel(const QList<BrowserItem> &items)
@@ -103,25 +120,26 @@ void BrowserModel::download(const QList<BrowserItem> &items, const QString &fold
         return;
     }
     const QString shownPrefix = m_prefix;
+    // One for the whole download: its folders are made and checked once, for every file.
+    const auto chosen = std::make_shared<DownloadFolder>(folder);
     for (const BrowserItem &item : items) {
         if (item.isFolder) {
-            runFolderDownload(client, shown->bucket, item.key, shownPrefix, folder);
+            runFolderDownload(client, shown->bucket, item.key, shownPrefix, chosen);
             continue;
         }
         const QString name = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
-        const std::optional<QString> destination = LocalFiles::destination(folder, name);
-        if (!destination) {
+        if (!LocalFiles::destination(folder, name)) {
             setErrorMessage(BrowserText::unsavableName(name));
             continue;
         }
         enqueueDownload(client, shown->bucket,
-                        S3Object{item.key, item.size, item.modified, item.etag}, *destination);
+                        S3Object{item.key, item.size, item.modified, item.etag}, chosen, name);
     }
 }
 
 QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
                                               QString folderKey, QString shownPrefix,
-                                              QString folder)
+                                              std::shared_ptr<DownloadFolder> folder)
 {
     const std::stop_token alive = m_operations.token();
     // Paths stay relative to the folder shown when the download began; a folder that is not
@@ -145,24 +163,22 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
     if (alive.stop_requested())
         co_return;
     for (const S3Object &object : std::as_const(objects)) {
-        if (object.key.endsWith(QLatin1Char('/')) || !object.key.startsWith(base))
-            continue;
-        const std::optional<QString> destination =
-            LocalFiles::destination(folder, object.key.mid(base.size()));
-        if (destination)
-            enqueueDownload(client, bucket, object, *destination);
+        if (const std::optional<QString> relative = folderDownloadPlace(object.key, base))
+            enqueueDownload(client, bucket, object, folder, *relative);
     }
 }
 
 void BrowserModel::enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,
-                                   const S3Object &object, const QString &destination)
+                                   const S3Object &object,
+                                   const std::shared_ptr<DownloadFolder> &folder,
+                                   const QString &relativePath)
 {
     const QString name = object.key.mid(object.key.lastIndexOf(QLatin1Char('/')) + 1);
     m_transfers->enqueue(
         Transfer::Kind::Download, name, bucket + QLatin1Char('/') + object.key, object.size,
-        [client, bucket, key = object.key, destination](std::stop_token stop,
-                                                        TransferManager::Progress progress) {
-            client->download(bucket, key, destination, R2Client::ExistingFilePolicy::keepBoth,
-                             progress, stop);
+        [client, bucket, key = object.key, folder,
+         relativePath](std::stop_token stop, TransferManager::Progress progress) {
+            client->download(bucket, key, *folder, relativePath,
+                             R2Client::ExistingFilePolicy::keepBoth, progress, stop);
         });
 }

@@ -8,15 +8,19 @@
 // file gives prefix + its name; a folder gives prefix + its name + "/" + each regular file's path
 // below it. Only regular files are taken (a link is judged by its target at the top level and
 // never followed inside a folder); FIFOs, sockets, devices, missing paths and empty folders give
-// nothing. Paths are cleaned first, so "photos/" and "photos" are one folder. Synchronous; any
-// thread.
+// nothing. Paths are cleaned first, so "photos/" and "photos" are one folder. Folders are read
+// by descriptor, one piece at a time, so a name that is not valid UTF-8 is still found (and
+// reported: it cannot become a key). Files are not opened here: each upload opens its own when it
+// starts. Synchronous; any thread.
 namespace UploadWalk {
 
 struct Entry
 {
-    QString path;
+    QString top;   // the path given (cleaned)
+    QString below; // the file's path inside the folder `top`; empty when `top` is the file
     QString key;
     qint64 size = 0;
+    QString name() const;
     bool operator==(const Entry &) const = default;
 };
 
@@ -25,6 +29,9 @@ struct Plan
     QList<Entry> entries;
     // Entries left out because an earlier entry already gives their key, in walk order.
     QStringList duplicateKeys;
+    // What a folder's walk could not read (a folder) or name (a name that is not valid UTF-8),
+    // as the path from the given folder's name ("Photos/private"), in walk order.
+    QStringList unreadable;
 };
 
 Plan plan(const QStringList &paths, const QString &prefix);

@@ -1,4 +1,5 @@
 #include "core/error.h"
+#include "core/net/networkerror.h"
 #include "core/s3/localfiles.h"
 #include "core/s3/privatetempfolder.h"
 #include "core/s3/r2client.h"
@@ -11,6 +12,7 @@
 #include "support/testservices.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +34,9 @@ private Q_SLOTS:
     void takenNameKeepsBoth();
     void replacePolicyReplaces();
     void parentThatIsAFileFailsCleanly();
-    void fullTemporaryDiskGivesTheSystemsReason();
+    void fullDiskGivesTheSystemsReason();
+    void smallTemporaryFolderLimitsNothing_data();
+    void smallTemporaryFolderLimitsNothing();
     void refusedFolderGivesTheSystemsReason();
     void keysLandInsideTheChosenFolder();
     void destinationHoldingNulIsRefused_data();
@@ -51,6 +55,18 @@ private:
 };
 
 namespace {
+
+// Every file, folder and hidden item below the folder, as relative paths.
+QStringList everythingBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        found.append(QDir(folder).relativeFilePath(walk.next()));
+    found.sort();
+    return found;
+}
 
 FaultServer::Reply body(const QByteArray &data)
 {
@@ -163,7 +179,7 @@ void TstR2ClientDownload::parentThatIsAFileFailsCleanly()
     QCOMPARE(TestFiles::read(blocker), QByteArray("keep"));
 }
 
-void TstR2ClientDownload::fullTemporaryDiskGivesTheSystemsReason()
+void TstR2ClientDownload::fullDiskGivesTheSystemsReason()
 {
     // Qt says "Unknown error" for a short write; the system knows the disk is full.
     const ScratchMount disk(256 * 1024, ScratchMount::Access::ReadWrite);
@@ -171,10 +187,7 @@ void TstR2ClientDownload::fullTemporaryDiskGivesTheSystemsReason()
         QSKIP(qPrintable(disk.failure()));
     FaultServer server;
     server.setFallback(body(TestFiles::pattern(1024 * 1024)));
-    const QByteArray temp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(disk.path()));
-    const auto restoreTemp = qScopeGuard([&temp] { qputenv("TMPDIR", temp); });
-    const QString destination = m_root->filePath(QStringLiteral("large.bin"));
+    const QString destination = disk.path() + QStringLiteral("/large.bin");
     try {
         faultClient(server)->download(QStringLiteral("b"), QStringLiteral("k"), destination,
                                       R2Client::ExistingFilePolicy::keepBoth);
@@ -183,8 +196,58 @@ void TstR2ClientDownload::fullTemporaryDiskGivesTheSystemsReason()
         QCOMPARE(e.text(),
                  QStringLiteral("The downloaded file couldn’t be saved: No space left on device"));
     }
-    QCOMPARE(temporaryFiles(), QStringList());
-    QVERIFY(!QFile::exists(destination));
+    QCOMPARE(everythingBelow(disk.path()), QStringList());
+}
+
+void TstR2ClientDownload::smallTemporaryFolderLimitsNothing_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("completed") << QStringLiteral("completed");
+    QTest::newRow("cancelled") << QStringLiteral("cancelled");
+    QTest::newRow("failed") << QStringLiteral("failed");
+}
+
+void TstR2ClientDownload::smallTemporaryFolderLimitsNothing()
+{
+    // The body is written in the destination's folder, never in a small temporary folder, and
+    // nothing is left in either after a cancel or a failure.
+    QFETCH(QString, outcome);
+    const ScratchMount temp(2 * 1024 * 1024, ScratchMount::Access::ReadWrite);
+    if (!temp.isMounted())
+        QSKIP(qPrintable(temp.failure()));
+    const QByteArray data = TestFiles::pattern(3 * 1024 * 1024, 4);
+    const qint64 cut = 5 * 1024 * 1024 / 2;
+    FaultServer server;
+    if (outcome == QLatin1String("failed"))
+        server.setFallback(FaultServer::Reply::dropMidBody(200, data, cut));
+    else
+        server.setFallback(body(data));
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restoreTemp = qScopeGuard([&previousTemp] { qputenv("TMPDIR", previousTemp); });
+    std::stop_source stop;
+    const auto cancelLate = [&](qint64 written, qint64) {
+        if (outcome == QLatin1String("cancelled") && written >= cut)
+            stop.request_stop();
+    };
+    const QString destination = m_root->filePath(QStringLiteral("large.bin"));
+    const auto download = [&] {
+        faultClient(server)->download(QStringLiteral("b"), QStringLiteral("k"), destination,
+                                      R2Client::ExistingFilePolicy::keepBoth, cancelLate,
+                                      stop.get_token());
+    };
+    if (outcome == QLatin1String("completed")) {
+        download();
+        QCOMPARE(TestFiles::read(destination), data);
+        QCOMPARE(everythingBelow(m_root->path()), QStringList{QStringLiteral("large.bin")});
+    } else {
+        if (outcome == QLatin1String("cancelled"))
+            QVERIFY_THROWS_EXCEPTION(CancelledError, download());
+        else
+            QVERIFY_THROWS_EXCEPTION(NetworkError, download());
+        QCOMPARE(everythingBelow(m_root->path()), QStringList());
+    }
+    QCOMPARE(everythingBelow(temp.path()), QStringList());
 }
 
 void TstR2ClientDownload::refusedFolderGivesTheSystemsReason()

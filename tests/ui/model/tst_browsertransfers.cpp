@@ -1,0 +1,272 @@
+#include "core/s3/r2client.h"
+#include "core/s3/s3object.h"
+#include "core/transfers/transfermanager.h"
+#include "support/fileaccesschecks.h"
+#include "support/motofixture.h"
+#include "support/testservices.h"
+#include "ui/model/browsermodel.h"
+#include "ui/support/browserharness.h"
+#include "ui/support/uitesthome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file and link below the folder, as paths relative to it, sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator walk(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        found.append(QDir(folder).relativeFilePath(walk.next()));
+    found.sort();
+    return found;
+}
+
+// A local folder planted with what a folder transfer must not follow or silently drop:
+//   outside/secret.txt, outside/b.png       a folder the transfers must never reach
+//   chosen/Linked -> outside                a folder link at the top of the chosen folder
+//   chosen/Photos/a.jpg, Photos/sub/b.png   plain files
+//   chosen/Photos/link.jpg -> a.jpg         a file link
+//   chosen/Photos/linked -> outside         a folder link further down
+//   chosen/Photos/locked/hidden.txt         a folder no one may read (mode 000)
+//   chosen/Photos/caf\xe9.txt               a name that is not UTF-8
+//   chosen/Photos/pipe                      a FIFO
+class PlantedFolder
+{
+public:
+    PlantedFolder()
+    {
+        writeFile(outside(u"secret.txt"_s), "secret");
+        writeFile(outside(u"b.png"_s), "outside png");
+        writeFile(chosen(u"Photos/a.jpg"_s), "jpeg");
+        writeFile(chosen(u"Photos/sub/b.png"_s), "png");
+        writeFile(chosen(u"Photos/locked/hidden.txt"_s), "hidden");
+        QVERIFY(QFile::link(u"a.jpg"_s, chosen(u"Photos/link.jpg"_s)));
+        QVERIFY(QFile::link(outside(QString()), chosen(u"Photos/linked"_s)));
+        QVERIFY(QFile::link(outside(QString()), chosen(u"Linked"_s)));
+        const int fd = ::open(m_latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen(u"Photos/pipe"_s)).constData(), 0600), 0);
+        QCOMPARE(::chmod(QFile::encodeName(chosen(u"Photos/locked"_s)).constData(), 0), 0);
+    }
+    ~PlantedFolder()
+    {
+        // Qt can neither name nor remove what it cannot decode.
+        ::unlink(m_latin1Name.constData());
+        ::chmod(QFile::encodeName(chosen(u"Photos/locked"_s)).constData(), 0700);
+    }
+
+    QString chosen(const QString &path) const { return m_dir.filePath(u"chosen/"_s + path); }
+    QString outside(const QString &path) const { return m_dir.filePath(u"outside/"_s + path); }
+
+private:
+    QTemporaryDir m_dir;
+    const QByteArray m_latin1Name = QFile::encodeName(chosen(u"Photos/"_s)) + "caf\xe9.txt";
+};
+
+} // namespace
+
+// Folder uploads and downloads through the browser model and the transfer queue, against moto,
+// with local folders that hold links, unreadable folders, odd names and keys that name folders.
+class TstBrowserTransfers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void folderDownloadSkipsKeysNamingAFolder_data();
+    void folderDownloadSkipsKeysNamingAFolder();
+    void folderDownloadNeverFollowsLinks();
+    void folderUploadSaysWhatItCannotReadOrName();
+    void uploadedFilesAreReadWithoutFollowingLinks();
+
+private:
+    // A harness on moto with the browser open at the bucket.
+    void openBucket(const QString &bucket);
+
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<MotoFixture> m_moto;
+    std::unique_ptr<BrowserHarness> m_rig;
+};
+
+void TstBrowserTransfers::initTestCase()
+{
+    m_home = std::make_unique<UiTestHome>();
+    m_moto = std::make_unique<MotoFixture>();
+}
+
+void TstBrowserTransfers::init()
+{
+    m_home->clear();
+}
+
+void TstBrowserTransfers::cleanup()
+{
+    m_rig.reset();
+}
+
+void TstBrowserTransfers::openBucket(const QString &bucket)
+{
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Transfers"_s);
+    m_rig->open(bucket);
+}
+
+void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder_data()
+{
+    // Each key lies beside "d/x.txt" in the downloaded folder "d/"; a null path: not saved.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("the folder's parent") << u"d/.."_s << QString();
+    QTest::newRow("the folder itself") << u"d/."_s << QString();
+    QTest::newRow("a subfolder's parent") << u"d/sub/.."_s << QString();
+    QTest::newRow("a dot inside") << u"d/./y.txt"_s << QString();
+    QTest::newRow("climbing out") << u"d/../../y.txt"_s << QString();
+    QTest::newRow("empty pieces") << u"d//y.txt"_s << u"d/y.txt"_s;
+    QTest::newRow("a name with dots") << u"d/..y"_s << u"d/..y"_s;
+}
+
+void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, saved);
+    const QString bucket = TestServices::uniqueName(u"keys"_s);
+    m_moto->createBucket(bucket);
+    m_moto->putObject(bucket, u"d/x.txt"_s, "x");
+    m_moto->putObject(bucket, key, "hostile");
+    openBucket(bucket);
+
+    QTemporaryDir local;
+    m_rig->browser()->download({BrowserItem::folder(u"d/"_s)}, local.path());
+    QTRY_COMPARE(m_rig->transfers()->transfers().size(), saved.isNull() ? 1 : 2);
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
+    QStringList expected{u"d/x.txt"_s};
+    if (!saved.isNull())
+        expected.append(saved);
+    expected.sort();
+    QCOMPARE(filesBelow(local.path()), expected);
+    QCOMPARE(readFile(local.filePath(u"d/x.txt"_s)), QByteArray("x"));
+    if (!saved.isNull())
+        QCOMPARE(readFile(local.filePath(saved)), QByteArray("hostile"));
+}
+
+void TstBrowserTransfers::folderDownloadNeverFollowsLinks()
+{
+    const QString bucket = TestServices::uniqueName(u"links"_s);
+    m_moto->createBucket(bucket);
+    m_moto->putObject(bucket, u"Linked/x.txt"_s, "x");
+    m_moto->putObject(bucket, u"Photos/linked/deeper/y.txt"_s, "y");
+    m_moto->putObject(bucket, u"Photos/a.jpg"_s, "new jpeg");
+    openBucket(bucket);
+    const PlantedFolder local;
+
+    m_rig->browser()->download(
+        {BrowserItem::folder(u"Linked/"_s), BrowserItem::folder(u"Photos/"_s)},
+        local.chosen(QString()));
+    QTRY_COMPARE(m_rig->transfers()->transfers().size(), 3);
+    QStringList failures = m_rig->finishTransfers();
+    failures.sort();
+    QCOMPARE(failures,
+             (QStringList{
+                 u"x.txt: The folder “Linked” couldn’t be used because it is a symbolic link."_s,
+                 u"y.txt: The folder “Photos/linked” couldn’t be used because it is a symbolic "
+                 u"link."_s}));
+    QCOMPARE(filesBelow(local.outside(QString())), (QStringList{u"b.png"_s, u"secret.txt"_s}));
+    // Beside the links the download goes on, and never overwrites.
+    QCOMPARE(readFile(local.chosen(u"Photos/a.jpg"_s)), QByteArray("jpeg"));
+    QCOMPARE(readFile(local.chosen(u"Photos/a 2.jpg"_s)), QByteArray("new jpeg"));
+}
+
+void TstBrowserTransfers::folderUploadSaysWhatItCannotReadOrName()
+{
+    const QString bucket = TestServices::uniqueName(u"walk"_s);
+    m_moto->createBucket(bucket);
+    openBucket(bucket);
+    const PlantedFolder local;
+    {
+        // Root reads any folder; without its overrides the locked folder is locked for it too.
+        const FileAccessChecks checks;
+        QVERIFY2(checks.isActive(), qPrintable(checks.failure()));
+        m_rig->browser()->upload({local.chosen(u"Photos"_s)});
+    }
+    QCOMPARE(m_rig->browser()->errorMessage(),
+             u"2 items were not uploaded because they couldn’t be read or their names can’t be "
+             u"used as names in the bucket: “Photos/caf\uFFFD.txt” and “Photos/locked”."_s);
+    // The links and the FIFO are left out without a word.
+    QStringList details;
+    for (const auto &transfer : m_rig->transfers()->transfers())
+        details.append(transfer->detail());
+    details.sort();
+    QCOMPARE(details, (QStringList{bucket + u"/Photos/a.jpg"_s, bucket + u"/Photos/sub/b.png"_s}));
+    QCOMPARE(m_rig->finishTransfers(), QStringList());
+}
+
+void TstBrowserTransfers::uploadedFilesAreReadWithoutFollowingLinks()
+{
+    const QString bucket = TestServices::uniqueName(u"swap"_s);
+    m_moto->createBucket(bucket);
+    openBucket(bucket);
+    const PlantedFolder local;
+    // A file the user picks may be a link: the user chose it.
+    const QString picked = local.chosen(u"picked.txt"_s);
+    QVERIFY(QFile::link(local.outside(u"secret.txt"_s), picked));
+    {
+        const FileAccessChecks checks;
+        QVERIFY2(checks.isActive(), qPrintable(checks.failure()));
+        m_rig->browser()->upload({local.chosen(u"Photos"_s), picked});
+    }
+    QCOMPARE(m_rig->transfers()->transfers().size(), 3);
+
+    // Swapped for links after the walk, before the transfers start.
+    QVERIFY(QFile::remove(local.chosen(u"Photos/a.jpg"_s)));
+    QVERIFY(QFile::link(local.outside(u"secret.txt"_s), local.chosen(u"Photos/a.jpg"_s)));
+    QVERIFY(QDir().rename(local.chosen(u"Photos/sub"_s), local.chosen(u"Photos/moved"_s)));
+    QVERIFY(QFile::link(local.outside(QString()), local.chosen(u"Photos/sub"_s)));
+
+    QStringList failures = m_rig->finishTransfers();
+    failures.sort();
+    QCOMPARE(failures,
+             (QStringList{u"a.jpg: The file “a.jpg” couldn’t be read because “a.jpg” is a "
+                          u"symbolic link."_s,
+                          u"b.png: The file “b.png” couldn’t be read because “sub” is a symbolic "
+                          u"link."_s}));
+    const auto client = m_moto->client();
+    const ObjectPage page = client->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000);
+    QCOMPARE(page.objects.size(), 1);
+    QCOMPARE(page.objects.first().key, u"picked.txt"_s);
+    QCOMPARE(m_moto->getObject(bucket, u"picked.txt"_s), QByteArray("secret"));
+}
+
+QTEST_GUILESS_MAIN(TstBrowserTransfers)
+#include "tst_browsertransfers.moc"
