@@ -1,7 +1,6 @@
 #include "core/accounts/accountstore.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
-#include "support/testservices.h"
 #include "ui/common/busyindicator.h"
 #include "ui/common/formatters.h"
 #include "ui/model/appmodel.h"
@@ -126,18 +125,24 @@ void TstBucketInfoSheet::rows()
 
 void TstBucketInfoSheet::countsEveryObjectPageByPage()
 {
-    const QString name = TestServices::uniqueName(QStringLiteral("count"));
-    m_moto->createBucket(name);
-    QStringList keys;
+    FaultServer server;
+    TestAccounts::pointS3At(server.url());
+    server.enqueue(FaultServer::Reply::ok("<LocationConstraint/>"));
+    QList<S3Object> objects{S3Object{QStringLiteral("a"), 1000, std::nullopt, {}},
+                            S3Object{QStringLiteral("b/"), 0, std::nullopt, {}},
+                            S3Object{QStringLiteral("c"), 2345, std::nullopt, {}}};
     for (int i = 0; i < 2497; ++i)
-        keys.append(QStringLiteral("empty/%1").arg(i, 4, 10, QLatin1Char('0')));
-    m_moto->putObjects(name, keys);
-    m_moto->putObject(name, QStringLiteral("a"), QByteArray(1000, 'a'));
-    m_moto->putObject(name, QStringLiteral("b/"), {});
-    m_moto->putObject(name, QStringLiteral("c"), QByteArray(2345, 'c'));
+        objects.append(S3Object{
+            QStringLiteral("empty/%1").arg(i, 4, 10, QLatin1Char('0')), 0, std::nullopt, {}});
+    server.enqueue(FaultServer::Reply::ok(
+        S3Replies::objectPage(objects.mid(0, 1000), {}, true, QStringLiteral("page2"))));
+    server.enqueue(FaultServer::Reply::ok(
+        S3Replies::objectPage(objects.mid(1000, 1000), {}, true, QStringLiteral("page3"))));
+    server.enqueue(FaultServer::Reply::ok(S3Replies::objectPage(objects.mid(2000), {}, false)));
     const Account account = TestAccounts::connect(QStringLiteral("Work"));
 
-    BucketInfoSheet *sheet = openSheet(account, Bucket{name, std::nullopt});
+    BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("count"), std::nullopt});
+    QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
     QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
     QVERIFY(!sheet->calculateButton()->isVisible());
     QVERIFY(sheet->countingIndicator()->isVisible());
@@ -145,6 +150,17 @@ void TstBucketInfoSheet::countsEveryObjectPageByPage()
     QCOMPARE(sheet->contentsLabel()->text(), QStringLiteral("2,500 objects, 3 KB"));
     QVERIFY(!sheet->countingIndicator()->isVisible());
     QVERIFY(!sheet->calculateButton()->isVisible());
+    // The whole bucket is listed, not one folder of it, and each later page is asked for with
+    // the token the page before it gave.
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), qsizetype(4));
+    for (qsizetype i = 1; i < requests.size(); ++i) {
+        QVERIFY(requests.at(i).target.startsWith("/count?"));
+        QVERIFY(!requests.at(i).target.contains("delimiter"));
+    }
+    QVERIFY(!requests.at(1).target.contains("continuation-token"));
+    QVERIFY(requests.at(2).target.contains("continuation-token=page2"));
+    QVERIFY(requests.at(3).target.contains("continuation-token=page3"));
 }
 
 void TstBucketInfoSheet::emptyBucketAndFailedPage()
