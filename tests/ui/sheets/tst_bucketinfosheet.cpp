@@ -1,12 +1,12 @@
 #include "core/accounts/accountstore.h"
+#include "core/s3/r2client.h"
 #include "support/faultserver.h"
-#include "support/motofixture.h"
 #include "ui/common/busyindicator.h"
 #include "ui/common/formatters.h"
 #include "ui/model/appmodel.h"
 #include "ui/sheets/bucketinfosheet.h"
-#include "ui/support/manualsleeper.h"
 #include "ui/support/s3replies.h"
+#include "ui/support/sheetharness.h"
 #include "ui/support/testaccounts.h"
 #include "ui/support/uitesthome.h"
 
@@ -40,8 +40,7 @@ private:
     BucketInfoSheet *openSheet(const Account &account, const Bucket &bucket);
 
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<MotoFixture> m_moto;
-    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<SheetHarness> m_rig;
     std::unique_ptr<BucketInfoSheet> m_sheet;
 };
 
@@ -49,25 +48,22 @@ void TstBucketInfoSheet::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_home = std::make_unique<UiTestHome>();
-    m_moto = std::make_unique<MotoFixture>();
 }
 
 void TstBucketInfoSheet::init()
 {
     m_home->clear();
-    TestAccounts::pointS3At(m_moto->url());
 }
 
 void TstBucketInfoSheet::cleanup()
 {
     m_sheet.reset();
-    m_model.reset();
+    m_rig.reset();
 }
 
 BucketInfoSheet *TstBucketInfoSheet::openSheet(const Account &account, const Bucket &bucket)
 {
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    m_sheet = std::make_unique<BucketInfoSheet>(m_model->accounts(), account, bucket);
+    m_sheet = std::make_unique<BucketInfoSheet>(m_rig->model()->accounts(), account, bucket);
     m_sheet->open();
     return m_sheet.get();
 }
@@ -96,15 +92,15 @@ void TstBucketInfoSheet::rows()
     QFETCH(bool, dated);
     QFETCH(QByteArray, reply);
     QFETCH(QString, location);
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.enqueue(reply.isEmpty() ? FaultServer::Reply::status(
                                          403, S3Replies::error(QStringLiteral("AccessDenied"),
                                                                QStringLiteral("no")))
                                    : FaultServer::Reply::ok(reply));
     Account account = TestAccounts::make(QStringLiteral("Work"));
     account.jurisdiction = jurisdiction;
-    AccountStore().add(account, QStringLiteral("secret"));
+    m_rig->store(account);
     const QDateTime created(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC);
     const Bucket bucket{QStringLiteral("photos"),
                         dated ? std::optional<QDateTime>(created) : std::nullopt};
@@ -125,8 +121,8 @@ void TstBucketInfoSheet::rows()
 
 void TstBucketInfoSheet::countsEveryObjectPageByPage()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.enqueue(FaultServer::Reply::ok("<LocationConstraint/>"));
     QList<S3Object> objects{S3Object{QStringLiteral("a"), 1000, std::nullopt, {}},
                             S3Object{QStringLiteral("b/"), 0, std::nullopt, {}},
@@ -139,7 +135,7 @@ void TstBucketInfoSheet::countsEveryObjectPageByPage()
     server.enqueue(FaultServer::Reply::ok(
         S3Replies::objectPage(objects.mid(1000, 1000), {}, true, QStringLiteral("page3"))));
     server.enqueue(FaultServer::Reply::ok(S3Replies::objectPage(objects.mid(2000), {}, false)));
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    const Account account = m_rig->connect();
 
     BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("count"), std::nullopt});
     QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
@@ -165,10 +161,10 @@ void TstBucketInfoSheet::countsEveryObjectPageByPage()
 
 void TstBucketInfoSheet::emptyBucketAndFailedPage()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.setFallback(FaultServer::Reply::ok("<LocationConstraint/>"));
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    const Account account = m_rig->connect();
     BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
     QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
 
@@ -191,8 +187,8 @@ void TstBucketInfoSheet::emptyBucketAndFailedPage()
 
 void TstBucketInfoSheet::closingEndsTheLocationRequestAndTheCount()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     FaultServer::Reply slowLocation =
         FaultServer::Reply::ok("<LocationConstraint>weur</LocationConstraint>");
     slowLocation.delayMs = 300;
@@ -202,7 +198,7 @@ void TstBucketInfoSheet::closingEndsTheLocationRequestAndTheCount()
     slowPage.delayMs = 300;
     server.enqueue(slowPage);
     server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    const Account account = m_rig->connect();
 
     QPointer<BucketInfoSheet> sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
     QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
@@ -217,15 +213,15 @@ void TstBucketInfoSheet::closingEndsTheLocationRequestAndTheCount()
 
 void TstBucketInfoSheet::aTruncatedPageWithoutATokenEndsTheCount()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.enqueue(FaultServer::Reply::ok("<LocationConstraint/>"));
     // Every page says there is more, and gives nothing to ask for it with.
     server.setFallback(FaultServer::Reply::ok(
         "<ListBucketResult><IsTruncated>true</IsTruncated><KeyCount>1</KeyCount>"
         "<Contents><Key>k1</Key><Size>5</Size></Contents>"
         "<NextContinuationToken></NextContinuationToken></ListBucketResult>"));
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
+    const Account account = m_rig->connect();
     BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
     QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
 
@@ -238,22 +234,21 @@ void TstBucketInfoSheet::aTruncatedPageWithoutATokenEndsTheCount()
 
 void TstBucketInfoSheet::requestsUseTheAccountAsEditedSinceTheSheetOpened()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.setFallback(FaultServer::Reply::ok("<LocationConstraint>weur</LocationConstraint>"));
-    const Account opened = TestAccounts::connect(QStringLiteral("Work"));
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const Account opened = m_rig->connect();
     Account edited = opened;
     edited.accountID = QStringLiteral("edited");
-    m_model->accounts()->update(edited);
+    m_rig->model()->accounts()->update(edited);
 
     // The sheet holds the copy it was asked for with; its request must not put a client of that
     // old record where the browser finds it.
-    m_sheet = std::make_unique<BucketInfoSheet>(m_model->accounts(), opened,
+    m_sheet = std::make_unique<BucketInfoSheet>(m_rig->model()->accounts(), opened,
                                                 Bucket{QStringLiteral("b"), std::nullopt});
     m_sheet->open();
     QTRY_COMPARE(m_sheet->value(QStringLiteral("Location")), QStringLiteral("weur"));
-    QCOMPARE(m_model->accounts()->readyClient(opened.id)->host(), edited.host());
+    QCOMPARE(m_rig->model()->accounts()->readyClient(opened.id)->host(), edited.host());
 }
 
 QTEST_MAIN(TstBucketInfoSheet)

@@ -1,12 +1,10 @@
-#include "core/accounts/accountstore.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sheets/newfoldersheet.h"
 #include "ui/sheets/renamesheet.h"
-#include "ui/support/manualsleeper.h"
-#include "ui/support/testaccounts.h"
+#include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
 #include <QClipboard>
@@ -67,41 +65,29 @@ private Q_SLOTS:
     void renamesAFileAndAFolder();
 
 private:
-    void openBucket();
-
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<MotoFixture> m_moto;
+    std::unique_ptr<SheetHarness> m_rig;
     QString m_bucket;
-    std::unique_ptr<AppModel> m_model;
     std::unique_ptr<QDialog> m_sheet;
 };
 
 void TstNameSheets::initTestCase()
 {
     m_home = std::make_unique<UiTestHome>();
-    m_moto = std::make_unique<MotoFixture>();
 }
 
 void TstNameSheets::init()
 {
     m_home->clear();
-    TestAccounts::pointS3At(m_moto->url());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::Moto);
     m_bucket = TestServices::uniqueName(QStringLiteral("names"));
-    m_moto->createBucket(m_bucket);
+    m_rig->moto().createBucket(m_bucket);
 }
 
 void TstNameSheets::cleanup()
 {
     m_sheet.reset();
-    m_model.reset();
-}
-
-void TstNameSheets::openBucket()
-{
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    m_model->setSelection(BucketSelection{account.id, m_bucket});
-    QTRY_VERIFY(!m_model->browser()->isLoading());
+    m_rig.reset();
 }
 
 void TstNameSheets::newFolderNameRule_data()
@@ -125,8 +111,7 @@ void TstNameSheets::newFolderNameRule()
 {
     QFETCH(QString, typed);
     QFETCH(bool, enabled);
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    auto *sheet = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
+    auto *sheet = new NewFolderSheet(m_rig->model()->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(sheet);
     sheet->open();
     QCOMPARE(sheet->width(), NewFolderSheet::kWidth);
@@ -138,34 +123,33 @@ void TstNameSheets::newFolderNameRule()
 
 void TstNameSheets::newFolderIsCreatedInTheShownFolder()
 {
-    m_moto->putObject(m_bucket, QStringLiteral("docs/"));
-    openBucket();
-    m_model->browser()->navigate(QStringLiteral("docs/"));
-    QTRY_VERIFY(!m_model->browser()->isLoading());
+    m_rig->moto().putObject(m_bucket, QStringLiteral("docs/"));
+    m_rig->openBucket(m_bucket);
+    m_rig->model()->browser()->navigate(QStringLiteral("docs/"));
+    QTRY_VERIFY(!m_rig->model()->browser()->isLoading());
 
     // At once: the default name.
-    auto *first = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
+    auto *first = new NewFolderSheet(m_rig->model()->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(first);
     first->open();
     QTest::keyClick(first->nameField(), Qt::Key_Return);
     QVERIFY(!first->isVisible());
     // Then a typed one, handed over without its spaces.
-    auto *second = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
+    auto *second = new NewFolderSheet(m_rig->model()->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(second);
     second->open();
     replaceText(second->nameField(), QStringLiteral("  2024 "));
     QTest::mouseClick(second->createButton(), Qt::LeftButton);
     QVERIFY(!second->isVisible());
 
-    const std::unique_ptr<R2Client> client = m_moto->client();
+    const std::unique_ptr<R2Client> client = m_rig->moto().client();
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/2024/")));
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("docs/untitled folder/")));
 }
 
 void TstNameSheets::typingReplacesTheSuggestedFolderName()
 {
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
-    auto *sheet = new NewFolderSheet(m_model->browser(), QStringLiteral("untitled folder"));
+    auto *sheet = new NewFolderSheet(m_rig->model()->browser(), QStringLiteral("untitled folder"));
     m_sheet.reset(sheet);
     sheet->open();
     sheet->activateWindow();
@@ -208,11 +192,10 @@ void TstNameSheets::renameSelectsTheNameWithoutItsExtension()
     QFETCH(QString, name);
     QFETCH(QString, selected);
     QFETCH(QString, afterTyping);
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
     const BrowserItem item =
         folder ? BrowserItem::folder(QStringLiteral("a/") + name + u'/')
                : BrowserItem::file(S3Object{QStringLiteral("a/") + name, 3, std::nullopt, {}});
-    auto *sheet = new RenameSheet(m_model->browser(), item, QString());
+    auto *sheet = new RenameSheet(m_rig->model()->browser(), item, QString());
     m_sheet.reset(sheet);
     sheet->open();
     sheet->activateWindow();
@@ -244,11 +227,10 @@ void TstNameSheets::renameNameRule()
     QFETCH(bool, folder);
     QFETCH(QString, typed);
     QFETCH(bool, enabled);
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
     const BrowserItem item =
         folder ? BrowserItem::folder(QStringLiteral("a/report.pdf/"))
                : BrowserItem::file(S3Object{QStringLiteral("a/report.pdf"), 3, std::nullopt, {}});
-    auto *sheet = new RenameSheet(m_model->browser(), item, QString());
+    auto *sheet = new RenameSheet(m_rig->model()->browser(), item, QString());
     m_sheet.reset(sheet);
     sheet->open();
     QCOMPARE(sheet->width(), RenameSheet::kWidth);
@@ -262,20 +244,20 @@ void TstNameSheets::renameNameRule()
 
 void TstNameSheets::renamesAFileAndAFolder()
 {
-    m_moto->putObject(m_bucket, QStringLiteral("notes.txt"), "hello");
-    m_moto->putObject(m_bucket, QStringLiteral("old/"));
-    m_moto->putObject(m_bucket, QStringLiteral("old/a.txt"), "a");
-    openBucket();
-    const std::unique_ptr<R2Client> client = m_moto->client();
+    m_rig->moto().putObject(m_bucket, QStringLiteral("notes.txt"), "hello");
+    m_rig->moto().putObject(m_bucket, QStringLiteral("old/"));
+    m_rig->moto().putObject(m_bucket, QStringLiteral("old/a.txt"), "a");
+    m_rig->openBucket(m_bucket);
+    const std::unique_ptr<R2Client> client = m_rig->moto().client();
 
     // A name that hides a direction override shows it in the title.
     const BrowserItem file = BrowserItem::file(S3Object{QStringLiteral("notes.txt"), 5, {}, {}});
     const BrowserItem tricky =
         BrowserItem::file(S3Object{QStringLiteral("evil\u202Etxt.exe"), 5, {}, {}});
-    RenameSheet titled(m_model->browser(), tricky, QString());
+    RenameSheet titled(m_rig->model()->browser(), tricky, QString());
     QCOMPARE(titled.title()->text(), QStringLiteral("Rename \u201Cevil\\u202Etxt.exe\u201D"));
 
-    auto *renameFile = new RenameSheet(m_model->browser(), file, QString());
+    auto *renameFile = new RenameSheet(m_rig->model()->browser(), file, QString());
     m_sheet.reset(renameFile);
     renameFile->open();
     replaceText(renameFile->nameField(), QStringLiteral("renamed.txt "));
@@ -283,10 +265,10 @@ void TstNameSheets::renamesAFileAndAFolder()
     QVERIFY(!renameFile->isVisible());
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("renamed.txt")));
     QTRY_VERIFY(!keysOf(*client, m_bucket).contains(QStringLiteral("notes.txt")));
-    QCOMPARE(m_moto->getObject(m_bucket, QStringLiteral("renamed.txt")), QByteArray("hello"));
+    QCOMPARE(m_rig->moto().getObject(m_bucket, QStringLiteral("renamed.txt")), QByteArray("hello"));
 
-    auto *renameFolder =
-        new RenameSheet(m_model->browser(), BrowserItem::folder(QStringLiteral("old/")), QString());
+    auto *renameFolder = new RenameSheet(m_rig->model()->browser(),
+                                         BrowserItem::folder(QStringLiteral("old/")), QString());
     m_sheet.reset(renameFolder);
     renameFolder->open();
     QVERIFY(renameFolder->folderNote()->isVisible());

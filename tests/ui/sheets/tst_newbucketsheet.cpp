@@ -1,11 +1,10 @@
-#include "core/accounts/accountstore.h"
 #include "support/faultserver.h"
 #include "support/testservices.h"
 #include "ui/common/busyindicator.h"
 #include "ui/model/appmodel.h"
 #include "ui/sheets/newbucketsheet.h"
-#include "ui/support/manualsleeper.h"
 #include "ui/support/s3replies.h"
+#include "ui/support/sheetharness.h"
 #include "ui/support/testaccounts.h"
 #include "ui/support/uitesthome.h"
 
@@ -39,7 +38,7 @@ private:
     NewBucketSheet *openSheet(const Account &account);
 
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<SheetHarness> m_rig;
     std::unique_ptr<NewBucketSheet> m_sheet;
 };
 
@@ -51,18 +50,18 @@ void TstNewBucketSheet::initTestCase()
 void TstNewBucketSheet::init()
 {
     m_home->clear();
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
 }
 
 void TstNewBucketSheet::cleanup()
 {
     m_sheet.reset();
-    m_model.reset();
+    m_rig.reset();
 }
 
 NewBucketSheet *TstNewBucketSheet::openSheet(const Account &account)
 {
-    m_sheet = std::make_unique<NewBucketSheet>(m_model.get(), account);
+    m_sheet = std::make_unique<NewBucketSheet>(m_rig->model(), account);
     m_sheet->open();
     return m_sheet.get();
 }
@@ -131,13 +130,11 @@ void TstNewBucketSheet::createsWithTheHintAndSelectsTheBucket()
     QFETCH(QString, label);
     QFETCH(QString, location);
     // moto takes no location but its own region, so the request is read by a fault server.
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    FaultServer &server = m_rig->server();
     const QString name = TestServices::uniqueName(QStringLiteral("created"));
     server.enqueue(FaultServer::Reply::status(200));
     server.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({name})));
-    const Account account = TestAccounts::connect(QStringLiteral("Work \u202Eevil\nline"));
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const Account account = m_rig->connect(QStringLiteral("Work \u202Eevil\nline"));
     NewBucketSheet *sheet = openSheet(account);
     QCOMPARE(sheet->width(), NewBucketSheet::kWidth);
     // Control and direction characters in the name show as escapes.
@@ -169,23 +166,21 @@ void TstNewBucketSheet::createsWithTheHintAndSelectsTheBucket()
                                 "<LocationConstraint>" +
                                     location.toUtf8() +
                                     "</LocationConstraint></CreateBucketConfiguration>");
-    QCOMPARE(m_model->selection(), (BucketSelection{account.id, name}));
-    QTRY_VERIFY(m_model->loadingBuckets().isEmpty());
+    QCOMPARE(m_rig->model()->selection(), (BucketSelection{account.id, name}));
+    QTRY_VERIFY(m_rig->model()->loadingBuckets().isEmpty());
     bool listed = false;
-    for (const Bucket &bucket : m_model->bucketsByAccount().value(account.id))
+    for (const Bucket &bucket : m_rig->model()->bucketsByAccount().value(account.id))
         listed = listed || bucket.name == name;
     QVERIFY(listed);
 }
 
 void TstNewBucketSheet::failureStaysInTheSheet()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    FaultServer &server = m_rig->server();
     server.enqueue(FaultServer::Reply::status(
         409, S3Replies::error(QStringLiteral("BucketAlreadyExists"),
                               QStringLiteral("The requested bucket name is not available."))));
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const Account account = m_rig->connect();
     NewBucketSheet *sheet = openSheet(account);
     sheet->nameField()->setFocus();
     QTest::keyClicks(sheet->nameField(), QStringLiteral("taken"));
@@ -199,7 +194,7 @@ void TstNewBucketSheet::failureStaysInTheSheet()
     QVERIFY(!sheet->busyIndicator()->isVisible());
     QVERIFY(sheet->createButton()->isEnabled());
     QCOMPARE(sheet->nameField()->text(), QStringLiteral("taken"));
-    QCOMPARE(m_model->selection(), std::nullopt);
+    QCOMPARE(m_rig->model()->selection(), std::nullopt);
 
     // A new attempt clears the old message first.
     FaultServer::Reply slow = FaultServer::Reply::ok({});
@@ -212,14 +207,12 @@ void TstNewBucketSheet::failureStaysInTheSheet()
 
 void TstNewBucketSheet::cancelledSheetStillSelectsTheCreatedBucket()
 {
-    FaultServer server;
-    TestAccounts::pointS3At(server.url());
+    FaultServer &server = m_rig->server();
     FaultServer::Reply slow = FaultServer::Reply::ok({});
     slow.delayMs = 400;
     server.enqueue(slow);
     server.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("late")})));
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
-    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+    const Account account = m_rig->connect();
     QPointer<NewBucketSheet> sheet = openSheet(account);
     sheet->nameField()->setFocus();
     QTest::keyClicks(sheet->nameField(), QStringLiteral("late"));
@@ -228,8 +221,9 @@ void TstNewBucketSheet::cancelledSheetStillSelectsTheCreatedBucket()
     QVERIFY(!sheet->isVisible());
     m_sheet.reset();
     QVERIFY(!sheet);
-    QTRY_COMPARE(m_model->selection(), (BucketSelection{account.id, QStringLiteral("late")}));
-    QTRY_COMPARE(m_model->bucketsByAccount().value(account.id).value(0).name,
+    QTRY_COMPARE(m_rig->model()->selection(),
+                 (BucketSelection{account.id, QStringLiteral("late")}));
+    QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(account.id).value(0).name,
                  QStringLiteral("late"));
 }
 

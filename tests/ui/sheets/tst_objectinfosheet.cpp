@@ -1,4 +1,3 @@
-#include "core/accounts/accountstore.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
@@ -8,11 +7,8 @@
 #include "ui/sheets/objectinfosheet.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingclipboard.h"
-#include "ui/support/recordingurlopener.h"
 #include "ui/support/s3replies.h"
-#include "ui/support/scripteddialogs.h"
-#include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
+#include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
 #include <QComboBox>
@@ -43,14 +39,9 @@ private Q_SLOTS:
 
 private:
     ObjectInfoSheet *openSheet(const BrowserItem &item);
-    void openBucket(const QString &bucket);
 
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<MotoFixture> m_moto;
-    std::shared_ptr<ManualSleeper> m_sleeper;
-    std::shared_ptr<RecordingClipboard> m_clipboard;
-    ShellServices m_services;
-    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<SheetHarness> m_rig;
     std::unique_ptr<ObjectInfoSheet> m_sheet;
 };
 
@@ -58,36 +49,22 @@ void TstObjectInfoSheet::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_home = std::make_unique<UiTestHome>();
-    m_moto = std::make_unique<MotoFixture>();
 }
 
 void TstObjectInfoSheet::init()
 {
     m_home->clear();
-    TestAccounts::pointS3At(m_moto->url());
-    m_sleeper = std::make_shared<ManualSleeper>();
-    m_services = testShellServices(std::make_shared<ScriptedDialogs>(),
-                                   std::make_shared<RecordingUrlOpener>(), m_sleeper);
-    m_clipboard = std::static_pointer_cast<RecordingClipboard>(m_services.clipboard);
 }
 
 void TstObjectInfoSheet::cleanup()
 {
     m_sheet.reset();
-    m_model.reset();
-}
-
-void TstObjectInfoSheet::openBucket(const QString &bucket)
-{
-    const Account account = TestAccounts::connect(QStringLiteral("Work"));
-    m_model = std::make_unique<AppModel>(m_services);
-    m_model->setSelection(BucketSelection{account.id, bucket});
-    QTRY_VERIFY(!m_model->browser()->isLoading());
+    m_rig.reset();
 }
 
 ObjectInfoSheet *TstObjectInfoSheet::openSheet(const BrowserItem &item)
 {
-    m_sheet = std::make_unique<ObjectInfoSheet>(m_model->browser(), m_services, item);
+    m_sheet = std::make_unique<ObjectInfoSheet>(m_rig->model()->browser(), m_rig->services(), item);
     m_sheet->open();
     return m_sheet.get();
 }
@@ -112,10 +89,10 @@ void TstObjectInfoSheet::rows()
 {
     QFETCH(BrowserItem, item);
     QFETCH(QStringList, shown);
-    FaultServer server;
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.setFallback(FaultServer::Reply::status(404));
-    TestAccounts::pointS3At(server.url());
-    openBucket(QStringLiteral("b"));
+    m_rig->openBucket(QStringLiteral("b"));
     const qsizetype listed = server.requests().size();
     ObjectInfoSheet *sheet = openSheet(item);
     QCOMPARE(sheet->width(), ObjectInfoSheet::kWidth);
@@ -141,10 +118,11 @@ void TstObjectInfoSheet::rows()
 
 void TstObjectInfoSheet::contentTypeFromTheHead()
 {
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::Moto);
     const QString bucket = TestServices::uniqueName(QStringLiteral("info"));
-    m_moto->createBucket(bucket);
-    m_moto->putObject(bucket, QStringLiteral("notes.txt"), "hello");
-    openBucket(bucket);
+    m_rig->moto().createBucket(bucket);
+    m_rig->moto().putObject(bucket, QStringLiteral("notes.txt"), "hello");
+    m_rig->openBucket(bucket);
     ObjectInfoSheet *sheet = openSheet(
         BrowserItem::file(S3Object{QStringLiteral("notes.txt"), 5, std::nullopt, QString()}));
     QTRY_COMPARE(sheet->value(QStringLiteral("Content Type")),
@@ -173,7 +151,8 @@ void TstObjectInfoSheet::copiesALinkForEachLifetime()
     QFETCH(int, downPresses);
     QFETCH(QString, label);
     QFETCH(QString, seconds);
-    openBucket(QStringLiteral("photos"));
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::Moto);
+    m_rig->openBucket(QStringLiteral("photos"));
     ObjectInfoSheet *sheet = openSheet(
         BrowserItem::file(S3Object{QStringLiteral("2024/a b.jpg"), 5, std::nullopt, QString()}));
     QCOMPARE(sheet->expiryPicker()->currentText(), QStringLiteral("1 hour"));
@@ -185,8 +164,8 @@ void TstObjectInfoSheet::copiesALinkForEachLifetime()
         QTest::keyClick(sheet->expiryPicker(), Qt::Key_Up);
     QCOMPARE(sheet->expiryPicker()->currentText(), label);
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    QCOMPARE(m_clipboard->copied.size(), 1);
-    const QUrl link(m_clipboard->copied.first());
+    QCOMPARE(m_rig->clipboard().copied.size(), 1);
+    const QUrl link(m_rig->clipboard().copied.first());
     QCOMPARE(link.path(), QStringLiteral("/photos/2024/a b.jpg"));
     const QUrlQuery query(link);
     QCOMPARE(query.queryItemValue(QStringLiteral("X-Amz-Expires")), seconds);
@@ -198,37 +177,38 @@ void TstObjectInfoSheet::copiesALinkForEachLifetime()
 void TstObjectInfoSheet::copiedShowsForTwoSecondsAlsoAfterClosing()
 {
     using namespace std::chrono_literals;
-    openBucket(QStringLiteral("photos"));
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::Moto);
+    m_rig->openBucket(QStringLiteral("photos"));
     const BrowserItem file =
         BrowserItem::file(S3Object{QStringLiteral("a.jpg"), 5, std::nullopt, QString()});
     ObjectInfoSheet *sheet = openSheet(file);
     QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copy Link"));
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    m_sleeper->advance(1000ms);
+    m_rig->sleeper().advance(1000ms);
     // A second copy starts its own reset; the first one still ends the label.
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    QCOMPARE(m_clipboard->copied.size(), 2);
-    m_sleeper->advance(999ms);
+    QCOMPARE(m_rig->clipboard().copied.size(), 2);
+    m_rig->sleeper().advance(999ms);
     QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copied!"));
-    m_sleeper->advance(1ms);
+    m_rig->sleeper().advance(1ms);
     QCOMPARE(sheet->copyButton()->text(), QStringLiteral("Copy Link"));
-    m_sleeper->advance(1000ms);
-    QCOMPARE(m_sleeper->sleeping(), 0);
+    m_rig->sleeper().advance(1000ms);
+    QCOMPARE(m_rig->sleeper().sleeping(), 0);
 
     // Closed while "Copied!" shows: the reset ends with the sheet.
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    QTRY_COMPARE(m_sleeper->sleeping(), 1);
+    QTRY_COMPARE(m_rig->sleeper().sleeping(), 1);
     sheet->accept();
     m_sheet.reset();
-    QTRY_COMPARE(m_sleeper->sleeping(), 0);
+    QTRY_COMPARE(m_rig->sleeper().sleeping(), 0);
 }
 
 void TstObjectInfoSheet::closingEndsTheHeadRequest()
 {
-    FaultServer server;
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
     server.setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
-    TestAccounts::pointS3At(server.url());
-    openBucket(QStringLiteral("b"));
+    m_rig->openBucket(QStringLiteral("b"));
     FaultServer::Reply slow = FaultServer::Reply::status(200);
     slow.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
     slow.delayMs = 300;
