@@ -36,6 +36,7 @@ CairnboxApp::CairnboxApp(ShellServices services)
       m_services(withWindows(std::move(services), m_windows)),
       m_model(std::make_unique<AppModel>(m_services)), m_mainWindow(std::make_unique<QMainWindow>())
 {
+    m_windows->setModel(m_model.get());
     if (m_services.urls) {
         m_services.urls->setFailureHandler(
             [model = QPointer<AppModel>(m_model.get())](const QUrl &url) {
@@ -78,11 +79,10 @@ void CairnboxApp::addWindows()
                    {QStringLiteral("Cairnbox Help"),
                     [model, services] { return new HelpView(model, services.urls.get()); },
                     QSize(640, 420), QSize(860, 600), std::nullopt});
-    m_windows->add(
-        QString::fromLatin1(WindowRouter::kAbout),
-        {QStringLiteral("About Cairnbox"),
-         [model, windows, services] { return new AboutView(model, windows, services.urls.get()); },
-         QSize(), QSize(), QSize(380, 520)});
+    m_windows->add(QString::fromLatin1(WindowRouter::kAbout),
+                   {QStringLiteral("About Cairnbox"),
+                    [windows, services] { return new AboutView(windows, services.urls.get()); },
+                    QSize(), QSize(), QSize(380, 520)});
     // The settings window shows only the connect-account sheet its accounts pane asks for.
     const auto makeSheet = [model, services](const AppSheet &sheet, QWidget *parent) -> QDialog * {
         return new ConnectAccountSheet(model, services, sheet.account(), parent);
