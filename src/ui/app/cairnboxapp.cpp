@@ -73,8 +73,9 @@ void CairnboxApp::addWindows()
     services.windows = std::shared_ptr<Windows>(std::shared_ptr<Windows>(), m_windows.get());
     Windows *windows = m_services.windows.get();
     m_windows->add(QString::fromLatin1(WindowRouter::kTransfers),
-                   {QStringLiteral("Transfers"), [model] { return new TransfersView(model); },
-                    QSize(420, 240), QSize(480, 320), std::nullopt});
+                   {QStringLiteral("Transfers"),
+                    [model] { return new TransfersView(model->transfers()); }, QSize(420, 240),
+                    QSize(480, 320), std::nullopt});
     m_windows->add(QString::fromLatin1(WindowRouter::kHelp),
                    {QStringLiteral("Cairnbox Help"),
                     [model, services] { return new HelpView(model, services.urls.get()); },
