@@ -434,6 +434,16 @@ std::shared_ptr<R2Client> BrowserModel::clientFor(const Account &account) const
     return client;
 }
 
+std::shared_ptr<R2Client> BrowserModel::clientForCommand(const Account &account)
+{
+    try {
+        return clientFor(account);
+    } catch (const std::exception &) {
+        setErrorMessage(BrowserText::credentialsUnreadable());
+        return nullptr;
+    }
+}
+
 namespace {
 
 // One page of the listing, requested on the I/O pool as soon as this is called.

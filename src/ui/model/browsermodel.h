@@ -251,6 +251,9 @@ private:
     // operations on a shown, and so listed, bucket; throws as the store does, or when the
     // account's secret has not been read.
     std::shared_ptr<R2Client> clientFor(const Account &account) const;
+    // The same for a command the user gave: none, with the message bar saying why, when the
+    // client cannot be had.
+    std::shared_ptr<R2Client> clientForCommand(const Account &account);
     std::optional<Target> target() const;
     void enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,
                          const S3Object &object, const std::shared_ptr<DownloadFolder> &folder,

@@ -59,13 +59,9 @@ void BrowserModel::upload(const QStringList &paths)
     const std::optional<Target> shown = target();
     if (!shown)
         return;
-    std::shared_ptr<R2Client> client;
-    try {
-        client = clientFor(shown->account);
-    } catch (const std::exception &) {
-        setErrorMessage(BrowserText::credentialsUnreadable());
+    const std::shared_ptr<R2Client> client = clientForCommand(shown->account);
+    if (!client)
         return;
-    }
     const qint64 threshold = multipartThreshold();
     const UploadWalk::Plan plan = UploadWalk::plan(paths, m_prefix);
     const QString bucket = shown->bucket;
@@ -112,13 +108,9 @@ void BrowserModel::download(const QList<BrowserItem> &items, const QString &fold
     const std::optional<Target> shown = target();
     if (!shown)
         return;
-    std::shared_ptr<R2Client> client;
-    try {
-        client = clientFor(shown->account);
-    } catch (const std::exception &) {
-        setErrorMessage(BrowserText::credentialsUnreadable());
+    const std::shared_ptr<R2Client> client = clientForCommand(shown->account);
+    if (!client)
         return;
-    }
     const QString shownPrefix = m_prefix;
     // One for the whole download: its folders are made and checked once, for every file.
     const auto chosen = std::make_shared<DownloadFolder>(folder);
