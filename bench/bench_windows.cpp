@@ -105,10 +105,10 @@ void transfersWindowUnderProgress(AppModel &model, QTextStream &out)
     while (queue->activeCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    TransfersView view(&model);
+    TransfersView view(queue);
     view.resize(480, 320);
     view.show();
-    TransfersBar bar(&model);
+    TransfersBar bar(queue);
     bar.show();
     measured()->watch(view.list()->viewport());
 

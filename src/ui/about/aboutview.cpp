@@ -1,8 +1,8 @@
 #include "ui/about/aboutview.h"
 
-#include "ui/common/helpbutton.h"
 #include "ui/common/symbolicon.h"
 #include "ui/common/urlopener.h"
+#include "ui/model/windows.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -46,7 +46,7 @@ QWidget *feature(Symbol symbol, const QString &text)
 
 } // namespace
 
-AboutView::AboutView(AppModel *model, Windows *windows, UrlOpener *urls, QWidget *parent)
+AboutView::AboutView(Windows *windows, UrlOpener *urls, QWidget *parent)
     : QWidget(parent), m_version(centredLabel(versionText(), 0.95)),
       m_help(new QPushButton(QStringLiteral("Cairnbox Help"))),
       m_docs(new QPushButton(QStringLiteral("Cloudflare R2 Docs")))
@@ -120,8 +120,10 @@ AboutView::AboutView(AppModel *model, Windows *windows, UrlOpener *urls, QWidget
     layout->addSpacing(16);
     layout->addWidget(trademark);
 
-    connect(m_help, &QPushButton::clicked, this,
-            [model, windows] { openHelp(model, windows, HelpTopic::GettingStarted); });
+    connect(m_help, &QPushButton::clicked, this, [windows] {
+        if (windows)
+            windows->openHelp(HelpTopic::GettingStarted);
+    });
     connect(m_docs, &QPushButton::clicked, this, [urls] {
         if (urls)
             urls->open(QUrl(QString::fromLatin1(kR2Documentation)));

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class AppModel;
 class QLabel;
 class QPushButton;
 class UrlOpener;
@@ -15,7 +14,7 @@ class AboutView : public QWidget
 {
     Q_OBJECT
 public:
-    AboutView(AppModel *model, Windows *windows, UrlOpener *urls, QWidget *parent = nullptr);
+    AboutView(Windows *windows, UrlOpener *urls, QWidget *parent = nullptr);
 
     // "Version " + the project version + " (" + the build number + ")".
     static QString versionText();

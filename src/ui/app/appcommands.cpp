@@ -157,7 +157,7 @@ void AppCommands::updateEnabled()
 
 void AppCommands::openHelp(HelpTopic topic)
 {
-    ::openHelp(m_model, m_windows, topic);
+    m_windows->openHelp(topic);
 }
 
 void AppCommands::newBucket()

@@ -36,6 +36,7 @@ CairnboxApp::CairnboxApp(ShellServices services)
       m_services(withWindows(std::move(services), m_windows)),
       m_model(std::make_unique<AppModel>(m_services)), m_mainWindow(std::make_unique<QMainWindow>())
 {
+    m_windows->setModel(m_model.get());
     if (m_services.urls) {
         m_services.urls->setFailureHandler(
             [model = QPointer<AppModel>(m_model.get())](const QUrl &url) {
@@ -72,17 +73,17 @@ void CairnboxApp::addWindows()
     services.windows = std::shared_ptr<Windows>(std::shared_ptr<Windows>(), m_windows.get());
     Windows *windows = m_services.windows.get();
     m_windows->add(QString::fromLatin1(WindowRouter::kTransfers),
-                   {QStringLiteral("Transfers"), [model] { return new TransfersView(model); },
-                    QSize(420, 240), QSize(480, 320), std::nullopt});
+                   {QStringLiteral("Transfers"),
+                    [model] { return new TransfersView(model->transfers()); }, QSize(420, 240),
+                    QSize(480, 320), std::nullopt});
     m_windows->add(QString::fromLatin1(WindowRouter::kHelp),
                    {QStringLiteral("Cairnbox Help"),
                     [model, services] { return new HelpView(model, services.urls.get()); },
                     QSize(640, 420), QSize(860, 600), std::nullopt});
-    m_windows->add(
-        QString::fromLatin1(WindowRouter::kAbout),
-        {QStringLiteral("About Cairnbox"),
-         [model, windows, services] { return new AboutView(model, windows, services.urls.get()); },
-         QSize(), QSize(), QSize(380, 520)});
+    m_windows->add(QString::fromLatin1(WindowRouter::kAbout),
+                   {QStringLiteral("About Cairnbox"),
+                    [windows, services] { return new AboutView(windows, services.urls.get()); },
+                    QSize(), QSize(), QSize(380, 520)});
     // The settings window shows only the connect-account sheet its accounts pane asks for.
     const auto makeSheet = [model, services](const AppSheet &sheet, QWidget *parent) -> QDialog * {
         return new ConnectAccountSheet(model, services, sheet.account(), parent);

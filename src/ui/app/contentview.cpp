@@ -26,7 +26,7 @@ ContentView::ContentView(AppModel *model, ShellServices services, QWidget *paren
     : QWidget(parent), m_model(model), m_services(std::move(services)),
       m_dialogs(m_services.dialogs), m_splitter(new QSplitter(Qt::Horizontal, this)),
       m_sidebar(new SidebarView(model)), m_detailColumn(new QVBoxLayout), m_divider(new QFrame),
-      m_transfersBar(new TransfersBar(model))
+      m_transfersBar(new TransfersBar(model->transfers()))
 {
     m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
     m_sidebar->setMaximumWidth(kSidebarMaximumWidth);

@@ -1,5 +1,7 @@
 #include "ui/app/windowrouter.h"
 
+#include "ui/model/appmodel.h"
+
 #include <QVBoxLayout>
 
 WindowRouter::WindowRouter(QObject *parent) : QObject(parent) {}
@@ -48,6 +50,13 @@ void WindowRouter::open(const QString &identifier)
         window->show();
     window->raise();
     window->activateWindow();
+}
+
+void WindowRouter::openHelp(HelpTopic topic)
+{
+    if (m_model)
+        m_model->setHelpTopic(topic);
+    open(QString::fromLatin1(kHelp));
 }
 
 QWidget *WindowRouter::window(const QString &identifier) const

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class AppModel;
+
 // Opens the application's single-instance windows by identifier ("transfers", "help", "about",
 // and the settings window): the first open makes the window, later ones show it again and bring
 // it to the front. Closing such a window only hides it, and never quits the application.
@@ -39,11 +41,15 @@ public:
     ~WindowRouter() override;
 
     void add(const QString &identifier, WindowDescription description);
+    // The model whose help topic openHelp sets; the shell makes the router before its model.
+    void setModel(AppModel *model) { m_model = model; }
     void open(const QString &identifier) override;
+    void openHelp(HelpTopic topic) override;
     // The window, once it was opened; null before.
     QWidget *window(const QString &identifier) const;
 
 private:
+    AppModel *m_model = nullptr;
     QHash<QString, WindowDescription> m_descriptions;
     QHash<QString, QPointer<QWidget>> m_windows;
 };

@@ -1,7 +1,6 @@
 #include "ui/onboarding/cloudflareform.h"
 
 #include "core/accounts/cloudflareauth.h"
-#include "ui/common/helpbutton.h"
 #include "ui/common/linkbutton.h"
 #include "ui/common/statusline.h"
 #include "ui/common/symbolicon.h"
@@ -9,6 +8,7 @@
 #include "ui/common/urlopener.h"
 #include "ui/model/clipboard.h"
 #include "ui/model/connectaccountmodel.h"
+#include "ui/model/windows.h"
 #include "ui/onboarding/steprow.h"
 
 #include <QComboBox>
@@ -44,8 +44,7 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
 
 } // namespace
 
-CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app, ShellServices services,
-                               QWidget *parent)
+CloudflareForm::CloudflareForm(ConnectAccountModel *state, ShellServices services, QWidget *parent)
     : QWidget(parent),
       m_state(state), m_steps{new StepRow(1, QStringLiteral("Create an API token"), this),
                               new StepRow(2, QStringLiteral("Paste the Token value"), this),
@@ -150,10 +149,13 @@ CloudflareForm::CloudflareForm(ConnectAccountModel *state, AppModel *app, ShellS
             services.urls->open(CloudflareAuth::r2TokenPageURL());
         model->setOpenedDashboard();
     });
+    const auto openHelp = [services](HelpTopic topic) {
+        if (services.windows)
+            services.windows->openHelp(topic);
+    };
     connect(m_guide, &QPushButton::clicked, this,
-            [app, services] { openHelp(app, services.windows.get(), HelpTopic::CreatingToken); });
-    connect(m_where, &QPushButton::clicked, this,
-            [app, services] { openHelp(app, services.windows.get(), HelpTopic::AccountID); });
+            [openHelp] { openHelp(HelpTopic::CreatingToken); });
+    connect(m_where, &QPushButton::clicked, this, [openHelp] { openHelp(HelpTopic::AccountID); });
     connect(m_paste, &QPushButton::clicked, this, [model, services] {
         if (services.clipboard)
             model->pasteToken(services.clipboard->text());

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class AppModel;
 class ConnectAccountModel;
 class LinkButton;
 class QComboBox;
@@ -25,8 +24,7 @@ class CloudflareForm : public QWidget
 {
     Q_OBJECT
 public:
-    CloudflareForm(ConnectAccountModel *state, AppModel *app, ShellServices services,
-                   QWidget *parent = nullptr);
+    CloudflareForm(ConnectAccountModel *state, ShellServices services, QWidget *parent = nullptr);
 
     StepRow *step(int number) const { return m_steps[number - 1]; }
     QPushButton *dashboardButton() const { return m_dashboard; }

@@ -34,11 +34,11 @@ ConnectAccountSheet::ConnectAccountSheet(AppModel *model, ShellServices services
                                          const std::optional<Account> &existing, QWidget *parent)
     : QDialog(parent), m_existing(existing), m_state(new ConnectAccountModel(model, existing)),
       m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
-      m_help(new HelpButton(HelpTopic::GettingStarted, model, services.windows.get(), this)),
+      m_help(new HelpButton(HelpTopic::GettingStarted, services.windows.get(), this)),
       m_methodPicker(new QWidget(this)),
       m_cloudflareMethod(SheetFrame::button(QStringLiteral("Sign in via Cloudflare"), this)),
       m_manualMethod(SheetFrame::button(QStringLiteral("S3 Keys"), this)),
-      m_cloudflareForm(new CloudflareForm(m_state, model, services, this)),
+      m_cloudflareForm(new CloudflareForm(m_state, services, this)),
       m_manualForm(new ManualForm(m_state, this)), m_testResult(new StatusLine(this)),
       m_error(new StatusLine(this)),
       m_test(SheetFrame::button(QStringLiteral("Test Connection"), this)),

@@ -1,11 +1,11 @@
 #include "ui/onboarding/welcomeview.h"
 
-#include "ui/common/helpbutton.h"
 #include "ui/common/linkbutton.h"
 #include "ui/common/symbolicon.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/urlopener.h"
 #include "ui/model/appmodel.h"
+#include "ui/model/windows.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -208,8 +208,9 @@ WelcomeView::WelcomeView(AppModel *model, ShellServices services, QWidget *paren
 
     connect(m_connect, &QPushButton::clicked, this,
             [model] { model->setSheet(AppSheet::connectAccount(std::nullopt)); });
-    connect(m_setupGuide, &QPushButton::clicked, this, [model, services] {
-        openHelp(model, services.windows.get(), HelpTopic::GettingStarted);
+    connect(m_setupGuide, &QPushButton::clicked, this, [services] {
+        if (services.windows)
+            services.windows->openHelp(HelpTopic::GettingStarted);
     });
     connect(m_activate, &QPushButton::clicked, this, [services] {
         if (services.urls)

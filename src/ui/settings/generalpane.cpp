@@ -23,9 +23,10 @@ QString key(const char *name)
 
 } // namespace
 
-GeneralPane::GeneralPane(AppModel *model, std::shared_ptr<FilePanels> panels, QWidget *parent)
-    : QWidget(parent), m_model(model), m_panels(std::move(panels)), m_concurrent(new QSpinBox),
-      m_threshold(new QSpinBox), m_folder(new QLabel),
+GeneralPane::GeneralPane(TransferManager *transfers, std::shared_ptr<FilePanels> panels,
+                         QWidget *parent)
+    : QWidget(parent), m_transfers(transfers), m_panels(std::move(panels)),
+      m_concurrent(new QSpinBox), m_threshold(new QSpinBox), m_folder(new QLabel),
       m_choose(new QPushButton(QStringLiteral("Choose\u2026"))),
       m_reset(new QPushButton(QStringLiteral("Reset")))
 {
@@ -54,7 +55,7 @@ GeneralPane::GeneralPane(AppModel *model, std::shared_ptr<FilePanels> panels, QW
     load();
     connect(m_concurrent, &QSpinBox::valueChanged, this, [this](int limit) {
         AppSettings::setString(key(AppModel::kMaxConcurrentTransfersKey), QString::number(limit));
-        m_model->transfers()->setMaxConcurrent(limit);
+        m_transfers->setMaxConcurrent(limit);
     });
     connect(m_threshold, &QSpinBox::valueChanged, this, [](int megabytes) {
         AppSettings::setString(key(kMultipartThresholdKey), QString::number(megabytes));

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-class AppModel;
 class FilePanels;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class TransferManager;
 
 // The General tab: how many transfers run at once (1 to 10), the size above which uploads go up
 // in parts (50 to 1000 MB in steps of 50) and the folder the download panel starts in. Each is a
@@ -22,7 +22,8 @@ public:
     static constexpr char kDownloadFolderKey[] = "downloadFolder";
     static constexpr int kDefaultMultipartThresholdMB = 200;
 
-    GeneralPane(AppModel *model, std::shared_ptr<FilePanels> panels, QWidget *parent = nullptr);
+    GeneralPane(TransferManager *transfers, std::shared_ptr<FilePanels> panels,
+                QWidget *parent = nullptr);
 
     QSpinBox *concurrentTransfers() const { return m_concurrent; }
     QSpinBox *multipartThreshold() const { return m_threshold; }
@@ -42,7 +43,7 @@ private:
     void chooseFolder();
     void storeFolder(const QString &folder);
 
-    AppModel *m_model;
+    TransferManager *m_transfers;
     std::shared_ptr<FilePanels> m_panels;
     QSpinBox *m_concurrent;
     QSpinBox *m_threshold;

@@ -15,7 +15,8 @@
 SettingsView::SettingsView(AppModel *model, ShellServices services, SheetFactory makeSheet,
                            QWidget *parent)
     : QWidget(parent), m_model(model), m_makeSheet(std::move(makeSheet)), m_tabs(new QTabWidget),
-      m_accounts(new AccountsPane(model)), m_general(new GeneralPane(model, services.panels))
+      m_accounts(new AccountsPane(model)),
+      m_general(new GeneralPane(model->transfers(), services.panels))
 {
     m_tabs->addTab(m_accounts, symbolIcon(Symbol::PersonCropCircle), QStringLiteral("Accounts"));
     m_tabs->addTab(m_general, symbolIcon(Symbol::Gearshape), QStringLiteral("General"));

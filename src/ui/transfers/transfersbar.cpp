@@ -2,7 +2,6 @@
 
 #include "core/transfers/transfermanager.h"
 #include "ui/common/symbolicon.h"
-#include "ui/model/appmodel.h"
 #include "ui/transfers/transfertexts.h"
 
 #include <QHBoxLayout>
@@ -25,8 +24,8 @@ QFont caption(const QFont &base)
 
 } // namespace
 
-TransfersBar::TransfersBar(AppModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_icon(new QLabel), m_name(new QLabel),
+TransfersBar::TransfersBar(TransferManager *transfers, QWidget *parent)
+    : QWidget(parent), m_transfers(transfers), m_icon(new QLabel), m_name(new QLabel),
       m_progress(new QProgressBar), m_progressText(new QLabel), m_count(new QLabel),
       m_showAll(new QPushButton(QStringLiteral("Show All")))
 {
@@ -68,19 +67,18 @@ TransfersBar::TransfersBar(AppModel *model, QWidget *parent)
     m_progressTimer.setInterval(kProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &TransfersBar::updateTransfer);
     connect(m_showAll, &QPushButton::clicked, this, &TransfersBar::showAllRequested);
-    connect(model->transfers(), &TransferManager::activeTransfersChanged, this,
+    connect(transfers, &TransferManager::activeTransfersChanged, this,
             &TransfersBar::followFirstActive);
     followFirstActive();
 }
 
 void TransfersBar::followFirstActive()
 {
-    const TransferManager *transfers = m_model->transfers();
-    const int active = transfers->activeCount();
+    const int active = m_transfers->activeCount();
     m_count->setText(QString::number(active) + QStringLiteral(" transfers"));
     m_count->setVisible(active >= 2);
 
-    Transfer *first = transfers->firstActiveTransfer().get();
+    Transfer *first = m_transfers->firstActiveTransfer().get();
     if (first == m_shown)
         return;
     if (m_shown)

@@ -6,11 +6,11 @@
 
 #include <chrono>
 
-class AppModel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class Transfer;
+class TransferManager;
 
 // The strip under the main window's detail column while transfers are active: the earliest
 // active transfer with its progress, the number of active transfers when there are two or more,
@@ -23,7 +23,7 @@ class TransfersBar : public QWidget
 public:
     static constexpr std::chrono::milliseconds kProgressInterval{100};
 
-    explicit TransfersBar(AppModel *model, QWidget *parent = nullptr);
+    explicit TransfersBar(TransferManager *transfers, QWidget *parent = nullptr);
 
     QLabel *iconLabel() const { return m_icon; }
     QLabel *nameLabel() const { return m_name; }
@@ -40,7 +40,7 @@ private:
     void followFirstActive();
     void updateTransfer();
 
-    AppModel *m_model;
+    TransferManager *m_transfers;
     QPointer<Transfer> m_shown;
     QLabel *m_icon;
     QLabel *m_name;

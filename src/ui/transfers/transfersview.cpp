@@ -2,7 +2,6 @@
 
 #include "core/transfers/transfermanager.h"
 #include "ui/common/placeholderview.h"
-#include "ui/model/appmodel.h"
 #include "ui/transfers/transferdelegate.h"
 #include "ui/transfers/transferlistitemmodel.h"
 
@@ -12,15 +11,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TransfersView::TransfersView(AppModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_clearFinished(new QAction(this)),
+TransfersView::TransfersView(TransferManager *transfers, QWidget *parent)
+    : QWidget(parent), m_transfers(transfers), m_clearFinished(new QAction(this)),
       m_cancelAll(new QAction(this)), m_stack(new QStackedWidget),
       m_placeholder(new PlaceholderView(Symbol::ArrowUpArrowDownCircle,
                                         QStringLiteral("No Transfers"),
                                         QStringLiteral("Uploads and downloads will appear here."))),
-      m_list(new QListView), m_rows(new TransferListItemModel(model->transfers(), this))
+      m_list(new QListView), m_rows(new TransferListItemModel(transfers, this))
 {
-    TransferManager *transfers = model->transfers();
     m_clearFinished->setText(QStringLiteral("Clear Finished"));
     m_cancelAll->setText(QStringLiteral("Cancel All"));
     connect(m_clearFinished, &QAction::triggered, transfers, &TransferManager::clearFinished);
@@ -61,9 +59,8 @@ PlaceholderView *TransfersView::placeholder() const
 
 void TransfersView::updateState()
 {
-    const TransferManager *transfers = m_model->transfers();
-    const int all = int(transfers->transfers().size());
-    const int active = transfers->activeCount();
+    const int all = int(m_transfers->transfers().size());
+    const int active = m_transfers->activeCount();
     m_stack->setCurrentWidget(all == 0 ? static_cast<QWidget *>(m_placeholder) : m_list);
     m_clearFinished->setEnabled(all > active);
     m_cancelAll->setEnabled(active > 0);

@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-class AppModel;
 class QAction;
 class QListView;
 class QStackedWidget;
 class PlaceholderView;
 class TransferListItemModel;
+class TransferManager;
 
 // The content of the "Transfers" window: every transfer, newest first, with "Clear Finished"
 // and "Cancel All" above them, or the "No Transfers" placeholder while the list is empty.
@@ -16,7 +16,7 @@ class TransfersView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TransfersView(AppModel *model, QWidget *parent = nullptr);
+    explicit TransfersView(TransferManager *transfers, QWidget *parent = nullptr);
 
     QAction *clearFinishedAction() const { return m_clearFinished; }
     QAction *cancelAllAction() const { return m_cancelAll; }
@@ -28,7 +28,7 @@ public:
 private:
     void updateState();
 
-    AppModel *m_model;
+    TransferManager *m_transfers;
     QAction *m_clearFinished;
     QAction *m_cancelAll;
     QStackedWidget *m_stack;

@@ -223,7 +223,7 @@ void TstHelpView::aHelpButtonOpensTheWindowAtItsTopicAndRaisesIt()
     CairnboxApp app(testShellServices(std::make_shared<ScriptedDialogs>(),
                                       std::make_shared<RecordingUrlOpener>(),
                                       std::make_shared<ManualSleeper>()));
-    HelpButton button(HelpTopic::S3Keys, app.model(), app.windows());
+    HelpButton button(HelpTopic::S3Keys, app.windows());
     button.show();
     QCOMPARE(button.toolTip(), QStringLiteral("Help: Connecting with S3 Keys"));
 

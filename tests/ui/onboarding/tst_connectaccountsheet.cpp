@@ -203,9 +203,8 @@ void TstConnectAccountSheet::newSheetFrameAndMethodSwitch()
     QVERIFY(!sheet->saveButton()->isVisible());
     QCOMPARE(sheet->helpButton()->toolTip(),
              QStringLiteral("Help: ") + title(HelpTopic::GettingStarted));
-    m_model->setHelpTopic(HelpTopic::Security);
     QTest::mouseClick(sheet->helpButton(), Qt::LeftButton);
-    QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
+    QCOMPARE(m_windows->helpTopics, QList<HelpTopic>{HelpTopic::GettingStarted});
     QCOMPARE(m_windows->opened, QStringList{QStringLiteral("help")});
 
     // The dashboard and the two help links.
@@ -215,9 +214,10 @@ void TstConnectAccountSheet::newSheetFrameAndMethodSwitch()
     QCOMPARE(m_urls->opened, QList<QUrl>{CloudflareAuth::r2TokenPageURL()});
     QVERIFY(form->step(1)->isDone());
     QTest::mouseClick(form->guideLink(), Qt::LeftButton);
-    QCOMPARE(m_model->helpTopic(), HelpTopic::CreatingToken);
     QTest::mouseClick(form->whereLink(), Qt::LeftButton);
-    QCOMPARE(m_model->helpTopic(), HelpTopic::AccountID);
+    QCOMPARE(m_windows->helpTopics,
+             QList<HelpTopic>(
+                 {HelpTopic::GettingStarted, HelpTopic::CreatingToken, HelpTopic::AccountID}));
 
     // An account token without its account ID: a message that a method change clears.
     m_fake->addToken({kTokenValue, freshHex32(), QStringLiteral("active"), kAccountA});

@@ -103,9 +103,8 @@ void TstWelcomeView::buttonsAndLinks()
     QCOMPARE(m_model->sheet(), std::nullopt);
     sheet.close();
 
-    m_model->setHelpTopic(HelpTopic::Security);
     QTest::mouseClick(m_view->setupGuide(), Qt::LeftButton);
-    QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
+    QCOMPARE(m_windows->helpTopics, QList<HelpTopic>{HelpTopic::GettingStarted});
     QCOMPARE(m_windows->opened, QStringList{QStringLiteral("help")});
     QCOMPARE(m_view->activateLink()->text(),
              QStringLiteral("New to R2? Activate it in Cloudflare"));

@@ -153,7 +153,7 @@ void TstTransfersView::statusTexts()
 
 void TstTransfersView::withoutTransfersThePlaceholderShowsAndNothingIsEnabled()
 {
-    TransfersView view(m_model.get());
+    TransfersView view(m_model->transfers());
     view.show();
     QVERIFY(view.placeholder());
     QCOMPARE(view.placeholder()->title(), QStringLiteral("No Transfers"));
@@ -165,7 +165,7 @@ void TstTransfersView::withoutTransfersThePlaceholderShowsAndNothingIsEnabled()
 
 void TstTransfersView::rowsShowEveryStateNewestFirstAndCancelClearAndCancelAllWork()
 {
-    TransfersView view(m_model.get());
+    TransfersView view(m_model->transfers());
     QAbstractItemModelTester tester(view.rows(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     view.resize(480, 420);
@@ -251,7 +251,7 @@ void TstTransfersView::progressIsGatheredButAStateChangeShowsAtOnce()
 
 void TstTransfersView::theBarShowsTheEarliestActiveTransferAndCountsFromTwo()
 {
-    TransfersBar bar(m_model.get());
+    TransfersBar bar(m_model->transfers());
     bar.show();
     m_model->transfers()->setMaxConcurrent(1);
     const auto first = enqueueHeld(QStringLiteral("first.bin"), 2'500'000);
