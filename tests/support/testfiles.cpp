@@ -1,6 +1,8 @@
 #include "support/testfiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace TestFiles {
 
@@ -19,6 +21,7 @@ QByteArray pattern(qint64 size, int seed)
 
 QString write(const QString &path, const QByteArray &data)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
         qFatal("cannot write the test file %s", qPrintable(path));

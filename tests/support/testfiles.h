@@ -10,8 +10,8 @@ namespace TestFiles {
 // missing stretch never compares equal.
 QByteArray pattern(qint64 size, int seed = 0);
 
-// Writes the data to the path (replacing what is there) and returns the path; fails the test
-// process when it cannot.
+// Writes the data to the path (replacing what is there, making its folder) and returns the path;
+// fails the test process when it cannot.
 QString write(const QString &path, const QByteArray &data);
 
 QByteArray read(const QString &path);

@@ -2,6 +2,7 @@
 #include "core/accounts/favoritesstore.h"
 #include "core/transfers/transfermanager.h"
 #include "support/motofixture.h"
+#include "support/testfiles.h"
 #include "support/testservices.h"
 #include "ui/browser/browsertoolbar.h"
 #include "ui/browser/browserview.h"
@@ -72,13 +73,6 @@ QStringList sorted(QStringList list)
 QStringList sorted(const QSet<QString> &set)
 {
     return sorted(QStringList(set.begin(), set.end()));
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
 }
 
 } // namespace
@@ -535,10 +529,10 @@ void TstBrowserView::dropOfFilesAndAFolderUploadsThem()
     seed({u"old.txt"_s});
     makeView(m_bucket);
     QTemporaryDir local;
-    writeFile(local.filePath(QStringLiteral("one.txt")), "1");
-    writeFile(local.filePath(QStringLiteral("two.txt")), "22");
+    TestFiles::write(local.filePath(QStringLiteral("one.txt")), "1");
+    TestFiles::write(local.filePath(QStringLiteral("two.txt")), "22");
     QVERIFY(QDir(local.path()).mkpath(QStringLiteral("album")));
-    writeFile(local.filePath(QStringLiteral("album/three.txt")), "333");
+    TestFiles::write(local.filePath(QStringLiteral("album/three.txt")), "333");
 
     ListingArea *area = m_view->listingArea();
     const QPoint at = area->rect().center();

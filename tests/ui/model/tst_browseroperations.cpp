@@ -6,6 +6,7 @@
 #include "core/transfers/transfermanager.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
+#include "support/testfiles.h"
 #include "support/testservices.h"
 #include "ui/model/appsettings.h"
 #include "ui/model/browsermodel.h"
@@ -45,20 +46,6 @@ FaultServer::Reply listing(const QStringList &files, const QStringList &folders 
 FaultServer::Reply denied()
 {
     return FaultServer::Reply::status(403, S3Replies::error(u"AccessDenied"_s, u"Access Denied"_s));
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -246,15 +233,15 @@ void TstBrowserOperations::uploadsRegularFilesOnce()
 
     QTemporaryDir local;
     const QString photos = local.filePath(u"Photos"_s);
-    writeFile(photos + u"/a.jpg"_s, "jpeg");
-    writeFile(photos + u"/.DS_Store"_s, "hidden");
-    writeFile(photos + u"/sub/b.png"_s, "png");
+    TestFiles::write(photos + u"/a.jpg"_s, "jpeg");
+    TestFiles::write(photos + u"/.DS_Store"_s, "hidden");
+    TestFiles::write(photos + u"/sub/b.png"_s, "png");
     QVERIFY(QDir().mkpath(photos + u"/empty"_s));
     QVERIFY(QFile::link(photos + u"/a.jpg"_s, photos + u"/link.jpg"_s));
     QCOMPARE(mkfifo(QFile::encodeName(photos + u"/pipe"_s).constData(), 0600), 0);
     QCOMPARE(mkfifo(QFile::encodeName(local.filePath(u"top-pipe"_s)).constData(), 0600), 0);
-    writeFile(local.filePath(u"report.pdf"_s), "%PDF-1.4");
-    writeFile(local.filePath(u"other/report.pdf"_s), "another");
+    TestFiles::write(local.filePath(u"report.pdf"_s), "%PDF-1.4");
+    TestFiles::write(local.filePath(u"other/report.pdf"_s), "another");
 
     // A folder given with its "/", a FIFO and a missing path at the top level, and a second
     // file of the same name.
@@ -318,7 +305,7 @@ void TstBrowserOperations::multipartThresholdComesFromTheSetting()
     m_rig->open(u"media"_s);
 
     QTemporaryDir local;
-    writeFile(local.filePath(u"a.txt"_s), QByteArray(size, 'x'));
+    TestFiles::write(local.filePath(u"a.txt"_s), QByteArray(size, 'x'));
     const int before = int(m_rig->server().requests().size());
     if (inParts) {
         m_rig->server().enqueue(
@@ -350,7 +337,7 @@ void TstBrowserOperations::downloadsNeverOverwrite()
     m_rig->open(bucket);
 
     QTemporaryDir local;
-    writeFile(local.filePath(u"c.txt"_s), "old c");
+    TestFiles::write(local.filePath(u"c.txt"_s), "old c");
     m_rig->browser()->download({BrowserItem::file({u"a/b/c.txt"_s, 5, {}, {}}),
                                 BrowserItem::file({u"a/.."_s, 1, {}, {}}),
                                 BrowserItem::folder(u"photos/"_s)},
@@ -358,10 +345,10 @@ void TstBrowserOperations::downloadsNeverOverwrite()
     QCOMPARE(m_rig->browser()->errorMessage(), u"“..” can't be saved as a file name."_s);
     QTRY_COMPARE(m_rig->transfers()->transfers().size(), 3);
     QCOMPARE(m_rig->finishTransfers(), QStringList());
-    QCOMPARE(readFile(local.filePath(u"c.txt"_s)), QByteArray("old c"));
-    QCOMPARE(readFile(local.filePath(u"c 2.txt"_s)), QByteArray("new c"));
-    QCOMPARE(readFile(local.filePath(u"photos/2024/a.jpg"_s)), QByteArray("photo"));
-    QCOMPARE(readFile(local.filePath(u"photos/\u0301x"_s)), QByteArray("mark"));
+    QCOMPARE(TestFiles::read(local.filePath(u"c.txt"_s)), QByteArray("old c"));
+    QCOMPARE(TestFiles::read(local.filePath(u"c 2.txt"_s)), QByteArray("new c"));
+    QCOMPARE(TestFiles::read(local.filePath(u"photos/2024/a.jpg"_s)), QByteArray("photo"));
+    QCOMPARE(TestFiles::read(local.filePath(u"photos/\u0301x"_s)), QByteArray("mark"));
     QVERIFY(!QFileInfo::exists(local.filePath(u"photos/empty"_s)));
     QCOMPARE(m_rig->transfers()->transfers().first()->name(), u"c.txt"_s);
 
@@ -371,7 +358,7 @@ void TstBrowserOperations::downloadsNeverOverwrite()
     m_rig->browser()->download({BrowserItem::folder(u"photos/2024/"_s)}, local.path());
     QTRY_COMPARE(m_rig->transfers()->transfers().size(), 4);
     QCOMPARE(m_rig->finishTransfers(), QStringList());
-    QCOMPARE(readFile(local.filePath(u"2024/a.jpg"_s)), QByteArray("photo"));
+    QCOMPARE(TestFiles::read(local.filePath(u"2024/a.jpg"_s)), QByteArray("photo"));
 }
 
 void TstBrowserOperations::previewCopiesAreReusedForAnETag()
@@ -388,7 +375,7 @@ void TstBrowserOperations::previewCopiesAreReusedForAnETag()
     m_rig->browser()->quickLook(tagged);
     const QString copy = cache + u"9b2c/photo.jpg"_s;
     QTRY_COMPARE(m_rig->browser()->quickLookUrl(), QUrl::fromLocalFile(copy));
-    QCOMPARE(readFile(copy), QByteArray("image"));
+    QCOMPARE(TestFiles::read(copy), QByteArray("image"));
     struct stat status = {};
     QCOMPARE(stat(QFile::encodeName(copy).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
@@ -404,7 +391,7 @@ void TstBrowserOperations::previewCopiesAreReusedForAnETag()
     m_rig->browser()->quickLook(untagged);
     QTRY_COMPARE(m_rig->server().requests().size(), before + 2);
     m_rig->browser()->quickLook(untagged);
-    QTRY_COMPARE(readFile(cache + u"current/photo.jpg"_s), QByteArray("second"));
+    QTRY_COMPARE(TestFiles::read(cache + u"current/photo.jpg"_s), QByteArray("second"));
 
     // A failed fetch shows in the bar; folders and ".." names preview nothing.
     m_rig->server().enqueue(denied());

@@ -3,6 +3,7 @@
 #include "core/transfers/transfermanager.h"
 #include "support/fileaccesschecks.h"
 #include "support/motofixture.h"
+#include "support/testfiles.h"
 #include "support/testservices.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/browserharness.h"
@@ -24,20 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every file and link below the folder, as paths relative to it, sorted.
 QStringList filesBelow(const QString &folder)
@@ -65,11 +52,11 @@ class PlantedFolder
 public:
     PlantedFolder()
     {
-        writeFile(outside(u"secret.txt"_s), "secret");
-        writeFile(outside(u"b.png"_s), "outside png");
-        writeFile(chosen(u"Photos/a.jpg"_s), "jpeg");
-        writeFile(chosen(u"Photos/sub/b.png"_s), "png");
-        writeFile(chosen(u"Photos/locked/hidden.txt"_s), "hidden");
+        TestFiles::write(outside(u"secret.txt"_s), "secret");
+        TestFiles::write(outside(u"b.png"_s), "outside png");
+        TestFiles::write(chosen(u"Photos/a.jpg"_s), "jpeg");
+        TestFiles::write(chosen(u"Photos/sub/b.png"_s), "png");
+        TestFiles::write(chosen(u"Photos/locked/hidden.txt"_s), "hidden");
         QVERIFY(QFile::link(u"a.jpg"_s, chosen(u"Photos/link.jpg"_s)));
         QVERIFY(QFile::link(outside(QString()), chosen(u"Photos/linked"_s)));
         QVERIFY(QFile::link(outside(QString()), chosen(u"Linked"_s)));
@@ -176,9 +163,9 @@ void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
         expected.append(saved);
     expected.sort();
     QCOMPARE(filesBelow(local.path()), expected);
-    QCOMPARE(readFile(local.filePath(u"d/x.txt"_s)), QByteArray("x"));
+    QCOMPARE(TestFiles::read(local.filePath(u"d/x.txt"_s)), QByteArray("x"));
     if (!saved.isNull())
-        QCOMPARE(readFile(local.filePath(saved)), QByteArray("hostile"));
+        QCOMPARE(TestFiles::read(local.filePath(saved)), QByteArray("hostile"));
 }
 
 void TstBrowserTransfers::folderDownloadNeverFollowsLinks()
@@ -204,8 +191,8 @@ void TstBrowserTransfers::folderDownloadNeverFollowsLinks()
                  u"link."_s}));
     QCOMPARE(filesBelow(local.outside(QString())), (QStringList{u"b.png"_s, u"secret.txt"_s}));
     // Beside the links the download goes on, and never overwrites.
-    QCOMPARE(readFile(local.chosen(u"Photos/a.jpg"_s)), QByteArray("jpeg"));
-    QCOMPARE(readFile(local.chosen(u"Photos/a 2.jpg"_s)), QByteArray("new jpeg"));
+    QCOMPARE(TestFiles::read(local.chosen(u"Photos/a.jpg"_s)), QByteArray("jpeg"));
+    QCOMPARE(TestFiles::read(local.chosen(u"Photos/a 2.jpg"_s)), QByteArray("new jpeg"));
 }
 
 void TstBrowserTransfers::folderUploadSaysWhatItCannotReadOrName()
