@@ -18,14 +18,12 @@
 #include "ui/onboarding/steprow.h"
 #include "ui/onboarding/welcomeview.h"
 #include "ui/sidebar/sidebarview.h"
-#include "ui/support/manualsleeper.h"
 #include "ui/support/recordingclipboard.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/recordingwindows.h"
 #include "ui/support/s3replies.h"
-#include "ui/support/scripteddialogs.h"
+#include "ui/support/sheetharness.h"
 #include "ui/support/testaccounts.h"
-#include "ui/support/testshellservices.h"
 #include "ui/support/uitesthome.h"
 
 #include <QClipboard>
@@ -104,17 +102,11 @@ private:
     void typeInto(QWidget *field, const QString &text);
     void replaceText(QLineEdit *field, const QString &text);
     void pasteInto(QLineEdit *field, const QString &text);
-    // Points the S3 seam at moto's signature-checking server instead of the plain one.
-    void useAuthMoto();
+    // The test function's rig: S3 at `target`, the sign-in at a Cloudflare fake of its own.
+    void makeRig(SheetHarness::Target target = SheetHarness::Target::Moto);
 
     std::unique_ptr<UiTestHome> m_home;
-    std::unique_ptr<MotoFixture> m_moto;
-    std::unique_ptr<CloudflareFake> m_fake;
-    std::shared_ptr<RecordingWindows> m_windows;
-    std::shared_ptr<RecordingUrlOpener> m_urls;
-    std::shared_ptr<RecordingClipboard> m_clipboard;
-    ShellServices m_services;
-    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<SheetHarness> m_rig;
     std::unique_ptr<ContentView> m_view;
     std::unique_ptr<ConnectAccountSheet> m_sheet;
 };
@@ -122,36 +114,28 @@ private:
 void TstConnectAccountSheet::initTestCase()
 {
     m_home = std::make_unique<UiTestHome>();
-    m_moto = std::make_unique<MotoFixture>();
-    m_moto->createBucket(TestServices::uniqueName(QStringLiteral("connect")));
 }
 
 void TstConnectAccountSheet::init()
 {
     m_home->clear();
-    TestAccounts::pointS3At(m_moto->url());
-    m_fake = std::make_unique<CloudflareFake>();
-    qputenv("CAIRNBOX_CLOUDFLARE_API", m_fake->apiBase().toEncoded());
-    m_windows = std::make_shared<RecordingWindows>();
-    m_urls = std::make_shared<RecordingUrlOpener>();
-    m_services = testShellServices(std::make_shared<ScriptedDialogs>(), m_urls,
-                                   std::make_shared<ManualSleeper>());
-    m_clipboard = std::static_pointer_cast<RecordingClipboard>(m_services.clipboard);
-    m_services.windows = m_windows;
-    m_model = std::make_unique<AppModel>(m_services.sleeper);
 }
 
 void TstConnectAccountSheet::cleanup()
 {
     m_sheet.reset();
     m_view.reset();
-    m_model.reset();
-    m_fake.reset();
+    m_rig.reset();
+}
+
+void TstConnectAccountSheet::makeRig(SheetHarness::Target target)
+{
+    m_rig = std::make_unique<SheetHarness>(target, SheetHarness::Cloudflare::Fake);
 }
 
 ConnectAccountSheet *TstConnectAccountSheet::openSheet(const std::optional<Account> &existing)
 {
-    m_sheet = std::make_unique<ConnectAccountSheet>(m_model.get(), m_services, existing);
+    m_sheet = std::make_unique<ConnectAccountSheet>(m_rig->model(), m_rig->services(), existing);
     m_sheet->open();
     return m_sheet.get();
 }
@@ -177,13 +161,9 @@ void TstConnectAccountSheet::pasteInto(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
 }
 
-void TstConnectAccountSheet::useAuthMoto()
-{
-    TestAccounts::pointS3At(TestServices::authMoto().url);
-}
-
 void TstConnectAccountSheet::newSheetFrameAndMethodSwitch()
 {
+    makeRig();
     ConnectAccountSheet *sheet = openSheet();
     QCOMPARE(sheet->width(), ConnectAccountSheet::kWidth);
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
@@ -204,23 +184,23 @@ void TstConnectAccountSheet::newSheetFrameAndMethodSwitch()
     QCOMPARE(sheet->helpButton()->toolTip(),
              QStringLiteral("Help: ") + title(HelpTopic::GettingStarted));
     QTest::mouseClick(sheet->helpButton(), Qt::LeftButton);
-    QCOMPARE(m_windows->helpTopics, QList<HelpTopic>{HelpTopic::GettingStarted});
-    QCOMPARE(m_windows->opened, QStringList{QStringLiteral("help")});
+    QCOMPARE(m_rig->windows().helpTopics, QList<HelpTopic>{HelpTopic::GettingStarted});
+    QCOMPARE(m_rig->windows().opened, QStringList{QStringLiteral("help")});
 
     // The dashboard and the two help links.
     CloudflareForm *form = sheet->cloudflareForm();
     QVERIFY(!form->step(1)->isDone());
     QTest::mouseClick(form->dashboardButton(), Qt::LeftButton);
-    QCOMPARE(m_urls->opened, QList<QUrl>{CloudflareAuth::r2TokenPageURL()});
+    QCOMPARE(m_rig->urls().opened, QList<QUrl>{CloudflareAuth::r2TokenPageURL()});
     QVERIFY(form->step(1)->isDone());
     QTest::mouseClick(form->guideLink(), Qt::LeftButton);
     QTest::mouseClick(form->whereLink(), Qt::LeftButton);
-    QCOMPARE(m_windows->helpTopics,
+    QCOMPARE(m_rig->windows().helpTopics,
              QList<HelpTopic>(
                  {HelpTopic::GettingStarted, HelpTopic::CreatingToken, HelpTopic::AccountID}));
 
     // An account token without its account ID: a message that a method change clears.
-    m_fake->addToken({kTokenValue, freshHex32(), QStringLiteral("active"), kAccountA});
+    m_rig->cloudflare().addToken({kTokenValue, freshHex32(), QStringLiteral("active"), kAccountA});
     typeInto(form->tokenField(), kTokenValue);
     QVERIFY(sheet->connectButton()->isEnabled());
     QTest::keyClick(form->tokenField(), Qt::Key_Return);
@@ -259,6 +239,7 @@ void TstConnectAccountSheet::newSheetFrameAndMethodSwitch()
 
 void TstConnectAccountSheet::editSheetIsPrefilled()
 {
+    makeRig();
     const Account account(QStringLiteral("Work"), kAccountA, QStringLiteral("AKIDEDIT"),
                           R2Jurisdiction::Eu);
     ConnectAccountSheet *sheet = openSheet(account);
@@ -323,6 +304,7 @@ void TstConnectAccountSheet::tokenHints()
     QFETCH(QString, typed);
     QFETCH(QString, hint);
     QFETCH(bool, tokenStepDone);
+    makeRig();
     ConnectAccountSheet *sheet = openSheet();
     CloudflareForm *form = sheet->cloudflareForm();
     QCOMPARE(form->tokenField()->echoMode(), QLineEdit::Password);
@@ -378,6 +360,7 @@ void TstConnectAccountSheet::accountField()
     QFETCH(bool, optionsOpen);
     QFETCH(bool, warning);
     QFETCH(bool, canConnect);
+    makeRig();
     ConnectAccountSheet *sheet = openSheet();
     // Focus moves, and editing finishes, only in the active window.
     sheet->activateWindow();
@@ -436,6 +419,7 @@ void TstConnectAccountSheet::anEndpointTypedEndsAsPasted()
     QFETCH(bool, manual);
     QFETCH(bool, pasted);
     QFETCH(bool, byButton);
+    makeRig();
     const QString endpoint = QStringLiteral("https://") + kAccountA +
                              QStringLiteral(".eu.r2.cloudflarestorage.com/bucket");
     const QString keyID = TestServices::uniqueName(QStringLiteral("AKID"));
@@ -466,8 +450,8 @@ void TstConnectAccountSheet::anEndpointTypedEndsAsPasted()
     if (byButton) {
         QVERIFY(sheet->saveButton()->isEnabled());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QCOMPARE(m_model->accounts()->accounts().size(), 1);
-        const Account saved = m_model->accounts()->accounts().first();
+        QCOMPARE(m_rig->model()->accounts()->accounts().size(), 1);
+        const Account saved = m_rig->model()->accounts()->accounts().first();
         QCOMPARE(saved.accountID, kAccountA);
         QCOMPARE(saved.jurisdiction, R2Jurisdiction::Eu);
         return;
@@ -519,6 +503,9 @@ void TstConnectAccountSheet::cloudflarePathStoresTheDerivedKeys()
     QFETCH(QString, storedAccount);
     QFETCH(QString, storedName);
     QFETCH(R2Jurisdiction, storedJurisdiction);
+    makeRig();
+    // A bucket for the new account to list and select.
+    m_rig->moto().createBucket(TestServices::uniqueName(QStringLiteral("connect")));
 
     const QString tokenID = freshHex32();
     CloudflareFake::Token token{kTokenValue, tokenID, QStringLiteral("active"), std::nullopt};
@@ -526,17 +513,17 @@ void TstConnectAccountSheet::cloudflarePathStoresTheDerivedKeys()
         token.accountID = tokenID;
     else if (!tokenAccount.isEmpty())
         token.accountID = tokenAccount;
-    m_fake->addToken(token);
+    m_rig->cloudflare().addToken(token);
     QList<CloudflareFake::Account> accounts;
     for (const QString &id : visible) {
         accounts.append(
             {id, id == kAccountA ? QStringLiteral("Account A") : QStringLiteral("Account B")});
     }
-    m_fake->setAccounts(accounts);
+    m_rig->cloudflare().setAccounts(accounts);
 
     OutputCapture capture;
     qWarning("capturing");
-    m_view = std::make_unique<ContentView>(m_model.get(), m_services);
+    m_view = std::make_unique<ContentView>(m_rig->model(), m_rig->services());
     m_view->resize(1000, 640);
     m_view->show();
     m_view->activateWindow();
@@ -550,7 +537,7 @@ void TstConnectAccountSheet::cloudflarePathStoresTheDerivedKeys()
     CloudflareForm *form = sheet->cloudflareForm();
 
     // Pasted with blanks around it and a newline.
-    m_clipboard->setText(QStringLiteral("  ") + kTokenValue + QStringLiteral(" \n"));
+    m_rig->clipboard().setText(QStringLiteral("  ") + kTokenValue + QStringLiteral(" \n"));
     QTest::mouseClick(form->pasteButton(), Qt::LeftButton);
     QCOMPARE(form->tokenField()->text(), kTokenValue);
     if (field.startsWith(QStringLiteral("https://")))
@@ -567,21 +554,21 @@ void TstConnectAccountSheet::cloudflarePathStoresTheDerivedKeys()
         QCOMPARE(form->accountPicker()->count(), 2);
         QCOMPARE(form->accountPicker()->currentText(), QStringLiteral("Account A"));
         QCOMPARE(form->tokenHint()->text(), QStringLiteral("Token verified with Cloudflare"));
-        QVERIFY(m_model->accounts()->accounts().isEmpty());
+        QVERIFY(m_rig->model()->accounts()->accounts().isEmpty());
         form->accountPicker()->setFocus();
         for (int i = 0; i < choose; ++i)
             QTest::keyClick(form->accountPicker(), Qt::Key_Down);
-        const qsizetype asked = m_fake->requests().size();
+        const qsizetype asked = m_rig->cloudflare().requests().size();
         QTest::keyClick(form->accountPicker(), Qt::Key_Return);
         QTRY_VERIFY(!m_view->sheet());
         // The second press went straight to the test.
-        QCOMPARE(m_fake->requests().size(), asked);
+        QCOMPARE(m_rig->cloudflare().requests().size(), asked);
     } else {
         QTRY_VERIFY(!m_view->sheet());
     }
 
-    QCOMPARE(m_model->accounts()->accounts().size(), 1);
-    const Account stored = m_model->accounts()->accounts().first();
+    QCOMPARE(m_rig->model()->accounts()->accounts().size(), 1);
+    const Account stored = m_rig->model()->accounts()->accounts().first();
     QCOMPARE(stored.accountID, storedAccount);
     QCOMPARE(stored.accessKeyID, tokenID);
     QCOMPARE(stored.name, storedName);
@@ -589,10 +576,10 @@ void TstConnectAccountSheet::cloudflarePathStoresTheDerivedKeys()
     QCOMPARE(KeychainStore::loadSecret(tokenID), CloudflareAuth::s3SecretAccessKey(kTokenValue));
 
     // The first bucket is selected, in the sidebar too.
-    QTRY_VERIFY(m_model->selection().has_value());
-    const QList<Bucket> buckets = m_model->bucketsByAccount().value(stored.id);
+    QTRY_VERIFY(m_rig->model()->selection().has_value());
+    const QList<Bucket> buckets = m_rig->model()->bucketsByAccount().value(stored.id);
     QVERIFY(!buckets.isEmpty());
-    QCOMPARE(*m_model->selection(), (BucketSelection{stored.id, buckets.first().name}));
+    QCOMPARE(*m_rig->model()->selection(), (BucketSelection{stored.id, buckets.first().name}));
     const auto selected = [this] {
         return m_view->sidebar()->list()->selectionModel()->selectedIndexes();
     };
@@ -643,12 +630,10 @@ void TstConnectAccountSheet::cloudflareFailures()
     QFETCH(bool, typeAccount);
     QFETCH(QString, cloudflare);
     QFETCH(QString, message);
-    m_fake->addToken({kTokenValue, freshHex32(), status, kAccountA});
-    if (cloudflare == QStringLiteral("down")) {
-        const QUrl base = m_fake->apiBase();
-        m_fake.reset();
-        qputenv("CAIRNBOX_CLOUDFLARE_API", base.toEncoded());
-    }
+    makeRig();
+    m_rig->cloudflare().addToken({kTokenValue, freshHex32(), status, kAccountA});
+    if (cloudflare == QStringLiteral("down"))
+        m_rig->stopCloudflare();
     ConnectAccountSheet *sheet = openSheet();
     CloudflareForm *form = sheet->cloudflareForm();
     typeInto(form->tokenField(), kTokenValue);
@@ -665,18 +650,18 @@ void TstConnectAccountSheet::cloudflareFailures()
     // An edit of the token clears the message.
     typeInto(form->tokenField(), QStringLiteral("x"));
     QVERIFY(!sheet->errorLine()->isVisible());
-    QVERIFY(m_model->accounts()->accounts().isEmpty());
+    QVERIFY(m_rig->model()->accounts()->accounts().isEmpty());
 }
 
 void TstConnectAccountSheet::refusedKeysKeepTheVerification()
 {
-    FaultServer r2;
+    makeRig(SheetHarness::Target::FaultServer);
+    FaultServer &r2 = m_rig->server();
     r2.enqueue(FaultServer::Reply::status(
         403, S3Replies::error(QStringLiteral("AccessDenied"), QStringLiteral("Access Denied"))));
     r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("b")})));
-    TestAccounts::pointS3At(r2.url());
     const QString tokenID = freshHex32();
-    m_fake->addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
+    m_rig->cloudflare().addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
     ConnectAccountSheet *sheet = openSheet();
     CloudflareForm *form = sheet->cloudflareForm();
     typeInto(form->tokenField(), kTokenValue);
@@ -690,29 +675,29 @@ void TstConnectAccountSheet::refusedKeysKeepTheVerification()
         QStringLiteral(" Make sure R2 is activated on this account and the token applies to all "
                        "buckets.")));
     QCOMPARE(form->tokenHint()->text(), QStringLiteral("Token verified with Cloudflare"));
-    QVERIFY(m_model->accounts()->accounts().isEmpty());
+    QVERIFY(m_rig->model()->accounts()->accounts().isEmpty());
 
     // The second press skips Cloudflare and goes straight to the test.
-    const qsizetype asked = m_fake->requests().size();
+    const qsizetype asked = m_rig->cloudflare().requests().size();
     QTest::keyClick(form->accountField(), Qt::Key_Return);
     QTRY_VERIFY(!sheet->isVisible());
-    QCOMPARE(m_fake->requests().size(), asked);
-    QCOMPARE(m_model->accounts()->accounts().size(), 1);
-    QCOMPARE(m_model->accounts()->accounts().first().name, QStringLiteral("Cloudflare R2"));
+    QCOMPARE(m_rig->cloudflare().requests().size(), asked);
+    QCOMPARE(m_rig->model()->accounts()->accounts().size(), 1);
+    QCOMPARE(m_rig->model()->accounts()->accounts().first().name, QStringLiteral("Cloudflare R2"));
 }
 
 void TstConnectAccountSheet::closingWhileConnectingStillConnects()
 {
     // R2 answers the key test late; the sheet is cancelled meanwhile.
-    FaultServer r2;
+    makeRig(SheetHarness::Target::FaultServer);
+    FaultServer &r2 = m_rig->server();
     FaultServer::Reply slow =
         FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("late")}));
     slow.delayMs = 400;
     r2.enqueue(slow);
     r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("late")})));
-    TestAccounts::pointS3At(r2.url());
     const QString tokenID = freshHex32();
-    m_fake->addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
+    m_rig->cloudflare().addToken({kTokenValue, tokenID, QStringLiteral("active"), kAccountA});
 
     QPointer<ConnectAccountSheet> sheet = openSheet();
     CloudflareForm *form = sheet->cloudflareForm();
@@ -726,18 +711,18 @@ void TstConnectAccountSheet::closingWhileConnectingStillConnects()
     m_sheet.reset();
 
     // The task finishes against its own state: the account is stored and its bucket selected.
-    QTRY_COMPARE(m_model->accounts()->accounts().size(), qsizetype(1));
-    QCOMPARE(m_model->accounts()->accounts().first().accessKeyID, tokenID);
+    QTRY_COMPARE(m_rig->model()->accounts()->accounts().size(), qsizetype(1));
+    QCOMPARE(m_rig->model()->accounts()->accounts().first().accessKeyID, tokenID);
     QCOMPARE(KeychainStore::loadSecret(tokenID), CloudflareAuth::s3SecretAccessKey(kTokenValue));
     const auto selected = [this] {
-        return m_model->selection() ? m_model->selection()->bucketName : QString();
+        return m_rig->model()->selection() ? m_rig->model()->selection()->bucketName : QString();
     };
     QTRY_COMPARE(selected(), QStringLiteral("late"));
 }
 
 void TstConnectAccountSheet::s3KeysTestAgainstSignatureCheckingServer()
 {
-    useAuthMoto();
+    makeRig(SheetHarness::Target::AuthMoto);
     const TestServices::AuthMoto moto = TestServices::authMoto();
     ConnectAccountSheet *sheet = openSheet();
     QTest::mouseClick(sheet->manualMethod(), Qt::LeftButton);
@@ -778,8 +763,8 @@ void TstConnectAccountSheet::s3KeysTestAgainstSignatureCheckingServer()
     QVERIFY(sheet->saveButton()->isEnabled());
     QTest::keyClick(form->nameField(), Qt::Key_Return);
     QVERIFY(!sheet->isVisible());
-    QCOMPARE(m_model->accounts()->accounts().size(), 1);
-    const Account stored = m_model->accounts()->accounts().first();
+    QCOMPARE(m_rig->model()->accounts()->accounts().size(), 1);
+    const Account stored = m_rig->model()->accounts()->accounts().first();
     QCOMPARE(stored.name, QString());
     QCOMPARE(stored.accountID, kAccountA);
     QCOMPARE(stored.accessKeyID, moto.accessKeyID);
@@ -790,6 +775,7 @@ void TstConnectAccountSheet::s3KeysTestAgainstSignatureCheckingServer()
 
 void TstConnectAccountSheet::tokenTypedAsSecretMovesToSignIn()
 {
+    makeRig();
     ConnectAccountSheet *sheet = openSheet();
     QTest::mouseClick(sheet->manualMethod(), Qt::LeftButton);
     ManualForm *form = sheet->manualForm();
@@ -831,12 +817,12 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
     QFETCH(bool, changeKey);
     QFETCH(QString, newSecret);
     QFETCH(QString, storedUnderNewKey);
-    FaultServer r2;
+    makeRig(SheetHarness::Target::FaultServer);
+    FaultServer &r2 = m_rig->server();
     r2.setFallback(FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("kept")})));
-    TestAccounts::pointS3At(r2.url());
     Account account = TestAccounts::make(QStringLiteral("Work"));
-    m_model->accounts()->add(account, QStringLiteral("old-secret"));
-    m_model->setBucketsByAccount({{account.id, {Bucket{QStringLiteral("stale"), {}}}}});
+    m_rig->model()->accounts()->add(account, QStringLiteral("old-secret"));
+    m_rig->model()->setBucketsByAccount({{account.id, {Bucket{QStringLiteral("stale"), {}}}}});
 
     ConnectAccountSheet *sheet = openSheet(account);
     ManualForm *form = sheet->manualForm();
@@ -858,7 +844,7 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QVERIFY(!sheet->isVisible());
 
-    const Account stored = m_model->accounts()->accounts().first();
+    const Account stored = m_rig->model()->accounts()->accounts().first();
     QCOMPARE(stored.id, account.id);
     QCOMPARE(stored.name, newName.isEmpty() ? QStringLiteral("Work") : newName);
     QCOMPARE(stored.accessKeyID, newKey);
@@ -872,7 +858,7 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
         }
     }
     // The cached list was dropped and the account listed again.
-    QTRY_COMPARE(m_model->bucketsByAccount().value(account.id).value(0).name,
+    QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(account.id).value(0).name,
                  QStringLiteral("kept"));
     KeychainStore::deleteSecret(newKey);
 }

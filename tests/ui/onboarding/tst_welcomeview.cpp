@@ -1,11 +1,9 @@
 #include "ui/common/linkbutton.h"
 #include "ui/model/appmodel.h"
 #include "ui/onboarding/welcomeview.h"
-#include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/recordingwindows.h"
-#include "ui/support/scripteddialogs.h"
-#include "ui/support/testshellservices.h"
+#include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
 #include <QDialog>
@@ -31,9 +29,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<UiTestHome> m_home;
-    std::shared_ptr<RecordingUrlOpener> m_urls;
-    std::shared_ptr<RecordingWindows> m_windows;
-    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<SheetHarness> m_rig;
     std::unique_ptr<WelcomeView> m_view;
 };
 
@@ -45,13 +41,9 @@ void TstWelcomeView::initTestCase()
 void TstWelcomeView::init()
 {
     m_home->clear();
-    m_urls = std::make_shared<RecordingUrlOpener>();
-    m_windows = std::make_shared<RecordingWindows>();
-    ShellServices services = testShellServices(std::make_shared<ScriptedDialogs>(), m_urls,
-                                               std::make_shared<ManualSleeper>());
-    services.windows = m_windows;
-    m_model = std::make_unique<AppModel>(services.sleeper);
-    m_view = std::make_unique<WelcomeView>(m_model.get(), services);
+    // The view reaches no S3 server; a fault server of its own would catch it if it did.
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    m_view = std::make_unique<WelcomeView>(m_rig->model(), m_rig->services());
     m_view->resize(900, 700);
     m_view->show();
     m_view->activateWindow();
@@ -61,7 +53,7 @@ void TstWelcomeView::init()
 void TstWelcomeView::cleanup()
 {
     m_view.reset();
-    m_model.reset();
+    m_rig.reset();
 }
 
 void TstWelcomeView::showsTheStepsAndTheLinuxFacts()
@@ -91,8 +83,8 @@ void TstWelcomeView::buttonsAndLinks()
 {
     // Return presses "Connect Account…".
     QTest::keyClick(m_view.get(), Qt::Key_Return);
-    QCOMPARE(m_model->sheet(), AppSheet::connectAccount(std::nullopt));
-    m_model->setSheet(std::nullopt);
+    QCOMPARE(m_rig->model()->sheet(), AppSheet::connectAccount(std::nullopt));
+    m_rig->model()->setSheet(std::nullopt);
 
     // While a sheet is up over the window, Return is the sheet's.
     QDialog sheet(m_view.get());
@@ -100,17 +92,17 @@ void TstWelcomeView::buttonsAndLinks()
     sheet.open();
     QVERIFY(QTest::qWaitForWindowActive(&sheet));
     QTest::keyClick(&sheet, Qt::Key_Return);
-    QCOMPARE(m_model->sheet(), std::nullopt);
+    QCOMPARE(m_rig->model()->sheet(), std::nullopt);
     sheet.close();
 
     QTest::mouseClick(m_view->setupGuide(), Qt::LeftButton);
-    QCOMPARE(m_windows->helpTopics, QList<HelpTopic>{HelpTopic::GettingStarted});
-    QCOMPARE(m_windows->opened, QStringList{QStringLiteral("help")});
+    QCOMPARE(m_rig->windows().helpTopics, QList<HelpTopic>{HelpTopic::GettingStarted});
+    QCOMPARE(m_rig->windows().opened, QStringList{QStringLiteral("help")});
     QCOMPARE(m_view->activateLink()->text(),
              QStringLiteral("New to R2? Activate it in Cloudflare"));
     QTest::mouseClick(m_view->activateLink(), Qt::LeftButton);
     QCOMPARE(
-        m_urls->opened,
+        m_rig->urls().opened,
         QList<QUrl>{QUrl(QStringLiteral("https://dash.cloudflare.com/?to=/:account/r2/overview"))});
 }
 

@@ -1,30 +1,45 @@
 #include "ui/support/sheetharness.h"
 
 #include "core/accounts/accountstore.h"
+#include "support/cloudflarefake.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
+#include "support/testservices.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingclipboard.h"
 #include "ui/support/recordingurlopener.h"
+#include "ui/support/recordingwindows.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
 #include "ui/support/testshellservices.h"
 
 #include <QTest>
 
-SheetHarness::SheetHarness(Target target) : m_sleeper(std::make_shared<ManualSleeper>())
+SheetHarness::SheetHarness(Target target, Cloudflare cloudflare)
+    : m_sleeper(std::make_shared<ManualSleeper>()), m_urls(std::make_shared<RecordingUrlOpener>()),
+      m_windows(std::make_shared<RecordingWindows>())
 {
-    if (target == Target::FaultServer) {
+    switch (target) {
+    case Target::FaultServer:
         m_server = std::make_unique<FaultServer>();
         TestAccounts::pointS3At(m_server->url());
-    } else {
+        break;
+    case Target::Moto:
         m_moto = std::make_unique<MotoFixture>();
         TestAccounts::pointS3At(m_moto->url());
+        break;
+    case Target::AuthMoto:
+        TestAccounts::pointS3At(TestServices::authMoto().url);
+        break;
     }
-    m_services = testShellServices(std::make_shared<ScriptedDialogs>(),
-                                   std::make_shared<RecordingUrlOpener>(), m_sleeper);
+    if (cloudflare == Cloudflare::Fake) {
+        m_cloudflare = std::make_unique<CloudflareFake>();
+        qputenv("CAIRNBOX_CLOUDFLARE_API", m_cloudflare->apiBase().toEncoded());
+    }
+    m_services = testShellServices(std::make_shared<ScriptedDialogs>(), m_urls, m_sleeper);
+    m_services.windows = m_windows;
     m_clipboard = std::static_pointer_cast<RecordingClipboard>(m_services.clipboard);
     m_model = std::make_unique<AppModel>(m_services);
 }
@@ -45,6 +60,17 @@ MotoFixture &SheetHarness::moto() const
 {
     Q_ASSERT(m_moto);
     return *m_moto;
+}
+
+CloudflareFake &SheetHarness::cloudflare() const
+{
+    Q_ASSERT(m_cloudflare);
+    return *m_cloudflare;
+}
+
+void SheetHarness::stopCloudflare()
+{
+    m_cloudflare.reset();
 }
 
 void SheetHarness::store(const Account &account)
