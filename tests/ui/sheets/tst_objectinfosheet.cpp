@@ -213,9 +213,10 @@ void TstObjectInfoSheet::closingEndsTheHeadRequest()
     slow.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
     slow.delayMs = 300;
     server.enqueue(slow);
+    // Counted first: the server's thread may record the sheet's request before openSheet returns.
+    const qsizetype before = server.requests().size();
     QPointer<ObjectInfoSheet> sheet =
         openSheet(BrowserItem::file(S3Object{QStringLiteral("a.txt"), 5, std::nullopt, QString()}));
-    const qsizetype before = server.requests().size();
     QTRY_VERIFY(server.requests().size() > before);
     sheet->reject();
     m_sheet.reset();
