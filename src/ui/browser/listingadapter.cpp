@@ -48,6 +48,21 @@ int ListingAdapter::rowOfKey(const QString &key) const
     return m_source == Source::Rows ? m_browser->rowOfKey(key) : m_browser->displayedItemIndex(key);
 }
 
+QModelIndex ListingAdapter::index(int row, int column, const QModelIndex &parent) const
+{
+    const int columns = m_source == Source::Rows ? ColumnCount : 1;
+    if (parent.isValid() || row < 0 || column < 0 || column >= columns || row >= rows().size())
+        return {};
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags ListingAdapter::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= rows().size())
+        return {};
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 int ListingAdapter::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())

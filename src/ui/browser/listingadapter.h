@@ -31,6 +31,10 @@ public:
     // The row of the key, or -1.
     int rowOfKey(const QString &key) const;
 
+    // The tree view asks for the index and flags of every row after each change of the rows:
+    // these answer without the base classes' rounds through rowCount() and columnCount().
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,49 @@ ListingTable::ListingTable(BrowserModel *browser, QWidget *parent)
             });
     connect(browser, &BrowserModel::sortOrderChanged, this, &ListingTable::showSortOrder);
     connect(browser, &BrowserModel::loadingFoldersChanged, this, &ListingTable::updateSpinnerTimer);
+    connect(m_adapter, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { m_shownBeforeChange = shownRows(); });
+    // Rows made anew may show other texts under the same keys.
+    connect(m_adapter, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_shownBeforeChange.reset(); });
+}
+
+ListingTable::ShownRows ListingTable::shownRows()
+{
+    ShownRows shown;
+    shown.horizontal = horizontalScrollBar()->value();
+    shown.vertical = verticalScrollBar()->value();
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (!top.isValid())
+        return shown;
+    shown.topRow = top.row();
+    const int fitting = viewport()->height() / qMax(1, rowHeight(top)) + 1;
+    const int end = qMin(m_adapter->rowCount(), shown.topRow + fitting);
+    for (int row = shown.topRow; row < end; ++row)
+        shown.keys.append(m_adapter->keyAt(row));
+    return shown;
+}
+
+void ListingTable::doItemsLayout()
+{
+    const std::optional<ShownRows> before = std::exchange(m_shownBeforeChange, std::nullopt);
+    QWidget *rows = viewport();
+    QWidget *titles = header()->viewport();
+    if (!before || !rows->updatesEnabled() || !titles->updatesEnabled()) {
+        QTreeView::doItemsLayout();
+        return;
+    }
+    // The base class repaints the whole viewport and the header after every layout: with
+    // 100,000 rows listed page by page, painting rows that did not change was most of the GUI
+    // thread's work. The header's titles never depend on the rows. setUpdatesEnabled(true) would
+    // itself repaint everything, hence the attribute.
+    for (QWidget *area : {rows, titles})
+        area->setAttribute(Qt::WA_UpdatesDisabled);
+    QTreeView::doItemsLayout();
+    for (QWidget *area : {rows, titles})
+        area->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (shownRows() != *before)
+        rows->update();
 }
 
 void ListingTable::showSortOrder()

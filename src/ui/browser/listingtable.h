@@ -4,7 +4,10 @@
 
 #include <QBasicTimer>
 #include <QList>
+#include <QStringList>
 #include <QTreeView>
+
+#include <optional>
 
 class BrowserModel;
 class ListingAdapter;
@@ -31,6 +34,10 @@ public:
     // Marks the row of this key (none for an empty key) as the one an open menu acts on.
     void setMenuKey(const QString &key);
 
+    // Lays the rows out again; after a change of the rows it repaints the viewport only when the
+    // rows in it are not the ones it showed before (a later page mostly lands below them).
+    void doItemsLayout() override;
+
 Q_SIGNALS:
     // A double click on a row while it is the only one selected.
     void itemOpened(const BrowserItem &item);
@@ -53,6 +60,17 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // What the viewport shows: the scroll position and the keys of the rows in it, top first.
+    struct ShownRows
+    {
+        int horizontal = 0;
+        int vertical = 0;
+        int topRow = -1;
+        QStringList keys;
+        bool operator==(const ShownRows &) const = default;
+    };
+
+    ShownRows shownRows();
     void requestMenu(const QModelIndex &index, const QPoint &globalPosition);
     void showSortOrder();
     void updateSpinnerTimer();
@@ -65,4 +83,6 @@ private:
     ListingKeys m_keys;
     QString m_menuKey;
     bool m_fittingColumns = false;
+    // Taken when the rows are about to change, compared at the layout that follows.
+    std::optional<ShownRows> m_shownBeforeChange;
 };

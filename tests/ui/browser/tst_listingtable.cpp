@@ -1,0 +1,126 @@
+#include "support/faultserver.h"
+#include "ui/browser/listingadapter.h"
+#include "ui/browser/listingtable.h"
+#include "ui/model/browsermodel.h"
+#include "ui/support/browserharness.h"
+#include "ui/support/s3replies.h"
+#include "ui/support/uitesthome.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QStringList files(int first, int count)
+{
+    QStringList keys;
+    for (int i = first; i < first + count; ++i)
+        keys.append(QStringLiteral("file-%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    return keys;
+}
+
+} // namespace
+
+class TstListingTable : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void laterPagesRepaintOnlyTheRowsTheyChange();
+
+private:
+    std::unique_ptr<UiTestHome> m_home;
+    std::unique_ptr<BrowserHarness> m_rig;
+};
+
+void TstListingTable::initTestCase()
+{
+    m_home = std::make_unique<UiTestHome>();
+}
+
+void TstListingTable::init()
+{
+    m_home->clear();
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
+}
+
+void TstListingTable::cleanup()
+{
+    m_rig.reset();
+}
+
+void TstListingTable::laterPagesRepaintOnlyTheRowsTheyChange()
+{
+    // The second page sorts below the rows in view; the third brings a folder, shown on top.
+    FaultServer &server = m_rig->server();
+    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage(files(0, 60), {}, true, u"t1"_s)));
+    FaultServer::Reply second =
+        FaultServer::Reply::ok(S3Replies::listingPage(files(60, 60), {}, true, u"t2"_s));
+    second.delayMs = 500;
+    server.enqueue(second);
+    FaultServer::Reply third =
+        FaultServer::Reply::ok(S3Replies::listingPage(files(120, 1), {u"aaa/"_s}, false));
+    third.delayMs = 500;
+    server.enqueue(third);
+
+    BrowserModel *browser = m_rig->browser();
+    ListingTable table(browser);
+    table.resize(600, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    PaintCounter counter(table.viewport());
+    browser->open(m_rig->account(), u"bucket"_s);
+
+    QTRY_COMPARE(browser->itemCount(), 60);
+    QTRY_VERIFY(counter.paints > 0);
+    QTest::qWait(50);
+    const int firstMaximum = table.verticalScrollBar()->maximum();
+    counter.paints = 0;
+
+    QTRY_COMPARE(browser->itemCount(), 120);
+    QTRY_VERIFY(table.verticalScrollBar()->maximum() > firstMaximum);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole), u"file-000.txt"_s);
+    // The rows below are laid out all the same.
+    table.scrollToBottom();
+    const QModelIndex last =
+        table.adapter()->index(table.adapter()->rowOfKey(u"file-119.txt"_s), 0);
+    const QRect lastRect = table.visualRect(last);
+    QVERIFY(table.viewport()->rect().contains(lastRect));
+    QCOMPARE(table.indexAt(lastRect.center()), last);
+    table.scrollToTop();
+    QTRY_VERIFY(counter.paints > 0);
+    QTest::qWait(50);
+    counter.paints = 0;
+
+    QTRY_VERIFY(!browser->isLoading());
+    QTRY_VERIFY(counter.paints > 0);
+    QCOMPARE(table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole), u"aaa/"_s);
+}
+
+QTEST_MAIN(TstListingTable)
+#include "tst_listingtable.moc"
