@@ -1,11 +1,6 @@
 #include "ui/model/browserlevel.h"
 
-#include "ui/model/caselessname.h"
-
-#include <QCollator>
-
-#include <QLocale>
-#include <unicode/ucol.h>
+#include "ui/model/namecollation.h"
 
 #include <algorithm>
 #include <array>
@@ -14,65 +9,10 @@
 
 namespace {
 
-// Numeric, case-blind collation in the user's locale. ICU ignores numeric mode under the C and
-// POSIX locales ("file10" before "file2"), so those collate as English.
-const QCollator &nameCollator()
-{
-    static const QCollator collator = [] {
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator made(locale);
-        made.setNumericMode(true);
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
-    return collator;
-}
-
-// The collator of nameCollator() as ICU's own, for the sort keys a level stores: the same
-// locale, strength (secondary: case ignored) and numeric mode as QCollator sets.
-UCollator *sortKeyCollator()
-{
-    static UCollator *const collator = [] {
-        const QString locale = nameCollator().locale().bcp47Name().replace(u'-', u'_');
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator *made = ucol_open(locale.toLatin1().constData(), &status);
-        if (U_FAILURE(status))
-            qFatal("ICU has no collator for %s", qPrintable(locale));
-        ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(made, UCOL_STRENGTH, UCOL_SECONDARY, &status);
-        ucol_setAttribute(made, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-        ucol_setAttribute(made, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        return made;
-    }();
-    return collator;
-}
-
-// Appends the name's sort key, ended by a zero byte.
-void appendSortKey(QByteArray &keys, const QString &name)
-{
-    const auto *text = reinterpret_cast<const UChar *>(name.constData());
-    const qsizetype start = keys.size();
-    // Most keys fit in this; a longer one is asked for again with its length.
-    int32_t room = int32_t(name.size()) * 4 + 16;
-    keys.resize(start + room);
-    int32_t length = ucol_getSortKey(sortKeyCollator(), text, int32_t(name.size()),
-                                     reinterpret_cast<uint8_t *>(keys.data() + start), room);
-    if (length > room) {
-        keys.resize(start + length);
-        length = ucol_getSortKey(sortKeyCollator(), text, int32_t(name.size()),
-                                 reinterpret_cast<uint8_t *>(keys.data() + start), length);
-    }
-    // The length counts the ending zero byte.
-    keys.resize(start + qMax(length, 1));
-    keys[keys.size() - 1] = '\0';
-}
-
 // Puts the sorted `page` into the sorted `order`, each behind the entries not after it: a binary
-// search per page item and one move of what lies between, from the back. `beside`, when given,
-// is moved along with `order` (its new places are left for the caller). Returns where the page's
-// items went, last first.
+// search per page item (none for one going last) and one move of what lies between, from the back.
+// `beside`, when given, is moved along with `order` (its new places are left for the caller).
+// Returns where the page's items went, last first.
 template <typename Less>
 std::vector<size_t> insertSorted(std::vector<int> &order, const std::vector<int> &page,
                                  const Less &less, std::vector<char> *beside = nullptr)
@@ -85,9 +25,14 @@ std::vector<size_t> insertSorted(std::vector<int> &order, const std::vector<int>
         beside->resize(order.size());
     size_t write = order.size();
     for (size_t i = page.size(); i-- > 0;) {
+        // Pages mostly arrive in order, so most items go behind everything placed: one comparison
+        // instead of a search.
+        const bool last = end == 0 || !less(page[i], order[end - 1]);
         const size_t from =
-            size_t(std::upper_bound(order.begin(), order.begin() + qsizetype(end), page[i], less) -
-                   order.begin());
+            last ? end
+                 : size_t(std::upper_bound(order.begin(), order.begin() + qsizetype(end), page[i],
+                                           less) -
+                          order.begin());
         std::move_backward(order.begin() + qsizetype(from), order.begin() + qsizetype(end),
                            order.begin() + qsizetype(write));
         if (beside)
@@ -134,39 +79,36 @@ QString BrowserRow::key() const
 
 BrowserLevel::BrowserLevel() = default;
 
-int BrowserLevel::compareNames(const QString &a, const QString &b)
+void BrowserLevel::append(const ListedPage &listed)
 {
-    return nameCollator().compare(a, b);
-}
-
-void BrowserLevel::append(const QList<BrowserItem> &items)
-{
+    const QList<BrowserItem> &items = listed.items;
     if (items.isEmpty())
         return;
     const int first = int(m_entries.size());
+    const quint32 foldedBase = quint32(m_foldedNames.size());
+    const quint32 nameKeyBase = quint32(m_nameKeys.size());
     std::vector<int> page(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BrowserItem &item = items[i];
-        const QString name = item.name();
         Entry entry;
         entry.size = item.size;
         entry.modified = item.modified ? item.modified->toMSecsSinceEpoch() : kNoDate;
         entry.keyStart = quint32(m_keys.size());
         entry.etagStart = quint32(m_etags.size());
-        entry.kind = kindOf(item, name);
+        entry.kind = kindOf(item, listed.extensions[i]);
         entry.isFolder = item.isFolder;
         m_entries.push_back(entry);
         m_folderCount += item.isFolder ? 1 : 0;
         m_keys += item.key;
         m_etags += item.etag.toUtf8();
+        m_keyHashes.push_back(listed.keyHashes[size_t(i)]);
         insertKey(first + int(i));
-        m_foldedStarts.push_back(quint32(m_foldedNames.size()));
-        m_foldedNames += CaselessName::fold(name);
-        m_foldedNames += QChar(0);
-        m_nameKeyStarts.push_back(quint32(m_nameKeys.size()));
-        appendSortKey(m_nameKeys, name);
+        m_foldedStarts.push_back(foldedBase + listed.foldedStarts[size_t(i)]);
+        m_nameKeyStarts.push_back(nameKeyBase + listed.nameKeyStarts[size_t(i)]);
         page[size_t(i)] = first + int(i);
     }
+    m_foldedNames += listed.foldedNames;
+    m_nameKeys += listed.nameKeys;
 
     const auto byName = [this](int a, int b) {
         const int c = compareNameKeys(a, b);
@@ -238,11 +180,11 @@ void BrowserLevel::insertKey(int index)
 void BrowserLevel::placeKey(int index)
 {
     const size_t mask = m_keySlots.size() - 1;
-    const QStringView placed = key(index);
-    for (size_t slot = qHash(placed) & mask;; slot = (slot + 1) & mask) {
+    const quint32 hash = m_keyHashes[size_t(index)];
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         int &entry = m_keySlots[slot];
         // A key listed twice is found at its later place.
-        if (entry < 0 || key(entry) == placed) {
+        if (entry < 0 || (m_keyHashes[size_t(entry)] == hash && key(entry) == key(index))) {
             entry = index;
             return;
         }
@@ -254,17 +196,17 @@ int BrowserLevel::indexOf(QStringView wanted) const
     if (m_keySlots.empty())
         return -1;
     const size_t mask = m_keySlots.size() - 1;
-    for (size_t slot = qHash(wanted) & mask;; slot = (slot + 1) & mask) {
+    const quint32 hash = keyHash(wanted);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int entry = m_keySlots[slot];
-        if (entry < 0 || key(entry) == wanted)
+        if (entry < 0 || (m_keyHashes[size_t(entry)] == hash && key(entry) == wanted))
             return entry;
     }
 }
 
-quint16 BrowserLevel::kindOf(const BrowserItem &item, const QString &name)
+quint16 BrowserLevel::kindOf(const BrowserItem &item, const QString &extension)
 {
     // Few distinct kinds: each extension is described once.
-    const QString extension = item.isFolder ? QStringLiteral("/") : BrowserItem::extensionOf(name);
     const auto known = m_kindOfExtension.constFind(extension);
     if (known != m_kindOfExtension.constEnd())
         return *known;
@@ -286,12 +228,14 @@ const std::vector<int> &BrowserLevel::kindRanks() const
     std::vector<int> byName(size_t(m_kindNames.size()));
     for (size_t i = 0; i < byName.size(); ++i)
         byName[i] = int(i);
-    std::sort(byName.begin(), byName.end(),
-              [this](int a, int b) { return compareNames(m_kindNames[a], m_kindNames[b]) < 0; });
+    std::sort(byName.begin(), byName.end(), [this](int a, int b) {
+        return NameCollation::compare(m_kindNames[a], m_kindNames[b]) < 0;
+    });
     m_kindRanks.assign(byName.size(), 0);
     int rank = 0;
     for (size_t i = 0; i < byName.size(); ++i) {
-        if (i > 0 && compareNames(m_kindNames[byName[i - 1]], m_kindNames[byName[i]]) != 0)
+        if (i > 0 &&
+            NameCollation::compare(m_kindNames[byName[i - 1]], m_kindNames[byName[i]]) != 0)
             ++rank;
         m_kindRanks[size_t(byName[i])] = rank;
     }

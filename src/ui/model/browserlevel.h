@@ -2,6 +2,7 @@
 
 #include "ui/model/browseritem.h"
 #include "ui/model/browserrow.h"
+#include "ui/model/listedpage.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,15 +17,15 @@
 // One listed level of the browser (the shown folder or an expanded folder's children), stored
 // compactly: per item its size, date, kind and flags in one record, its key, ETag, folded name
 // and name's collation key each laid end to end with the others' in one string. What sorting and
-// filtering need is thus computed once per item as it is appended. A page costs O(page log n): its
-// items are sorted among themselves and inserted into the name order and into the last order
+// filtering need is computed once per item, with the page (ListedPage). A page costs O(page log n):
+// its items are sorted among themselves and inserted into the name order and into the last order
 // asked for, which thus stay current without a new sort. GUI thread.
 class BrowserLevel
 {
 public:
     BrowserLevel();
 
-    void append(const QList<BrowserItem> &items);
+    void append(const ListedPage &page);
     qsizetype size() const { return qsizetype(m_entries.size()); }
     qsizetype folderCount() const { return m_folderCount; }
     // The item at `index`, made from what is stored.
@@ -41,16 +42,12 @@ public:
     // folded `needle`. Kept for the last needle and extended as pages arrive.
     const std::vector<bool> &matches(const QString &foldedNeedle) const;
 
-    // The collator's order of two names (numeric, case-blind, in the user's locale) as a signed
-    // value. Shared by every level.
-    static int compareNames(const QString &a, const QString &b);
-
 private:
     // Strictly ordered: folders first, then the column in the direction, then listing order.
     bool less(int a, int b, const BrowserSortOrder &order) const;
     int compareColumn(int a, int b, BrowserColumn column) const;
     std::vector<int> sorted(const BrowserSortOrder &order) const;
-    quint16 kindOf(const BrowserItem &item, const QString &name);
+    quint16 kindOf(const BrowserItem &item, const QString &extension);
     void insertKey(int index);
     void placeKey(int index);
     int compareNameKeys(int a, int b) const;
@@ -72,8 +69,10 @@ private:
     // The keys (UTF-16) and ETags (UTF-8), each entry's running to the next one's start.
     QString m_keys;
     QByteArray m_etags;
-    // The items' indexes by key: an open-addressed table of indexes (-1: free), at most half full.
+    // The items' indexes by key: an open-addressed table of indexes (-1: free), at most half full,
+    // and each item's key hash, compared before its key.
     std::vector<int> m_keySlots;
+    std::vector<quint32> m_keyHashes;
     // The folded names one after the other, each ended by a U+0000 (no name holds one), and where
     // each starts: one search of the whole text finds every matching name.
     QString m_foldedNames;

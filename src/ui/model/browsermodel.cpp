@@ -146,7 +146,7 @@ int BrowserModel::rowOfKey(const QString &key) const
         const BrowserLevel *level = nullptr;
         std::vector<int> *rows = nullptr;
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            const BrowserRow &row = m_rows[i];
+            const BrowserRow &row = std::as_const(m_rows)[i];
             if (row.level != level) {
                 level = row.level;
                 RowPlaces &places = m_rowOfIndex[level];
@@ -220,10 +220,19 @@ void BrowserModel::rebuildRows() const
 {
     if (!m_rowsStale)
         return;
-    // Cleared, not freed: the capacity grows with the listing instead of being made anew.
-    m_rows.clear();
     const bool filtered = !m_foldedSearchText.isEmpty();
     const bool nested = !m_expandedFolders.isEmpty();
+    // Sized for every row there may be, then written in place and cut to what was written: this
+    // runs after every page, over every row listed so far. Not freed: the capacity grows with
+    // the listing instead of being made anew.
+    qsizetype most = m_level->size();
+    for (const QString &folder : m_expandedFolders) {
+        const auto children = m_childCache.constFind(folder);
+        if (children != m_childCache.constEnd())
+            most += (*children)->size();
+    }
+    m_rows.resize(most);
+    BrowserRow *written = m_rows.data();
 
     // Each level sorted on its own, an open folder's cached children right below its row; the
     // filter then keeps matching rows at their depth.
@@ -231,7 +240,7 @@ void BrowserModel::rebuildRows() const
         const std::vector<bool> *matches = filtered ? &level.matches(m_foldedSearchText) : nullptr;
         for (const int index : level.order(m_sortOrder)) {
             if (!matches || (*matches)[size_t(index)])
-                m_rows.append({&level, index, depth});
+                *written++ = {&level, index, depth};
             if (!nested)
                 continue;
             if (!level.isFolder(index))
@@ -245,6 +254,7 @@ void BrowserModel::rebuildRows() const
         }
     };
     appendLevel(appendLevel, *m_level, 0);
+    m_rows.resize(written - m_rows.constData());
 
     m_rowsStale = false;
     m_itemsStale = true;
@@ -446,15 +456,24 @@ std::shared_ptr<R2Client> BrowserModel::clientForCommand(const Account &account)
 
 namespace {
 
-// One page of the listing, requested on the I/O pool as soon as this is called.
-QCoro::Task<ObjectPage> fetchPage(std::shared_ptr<R2Client> client, QString bucket, QString prefix,
-                                  std::optional<QString> token, std::stop_token stop)
+// A listing page as the browser takes it in, and the token of the page after it.
+struct FetchedPage
+{
+    ListedPage listed;
+    std::optional<QString> next;
+};
+
+// One page of the listing, requested on the I/O pool as soon as this is called; the pool also
+// works out what the level needs of each item, off the GUI thread.
+QCoro::Task<FetchedPage> fetchPage(std::shared_ptr<R2Client> client, QString bucket, QString prefix,
+                                   std::optional<QString> token, std::stop_token stop)
 {
     auto request = runOnPool([client, bucket, prefix, token, stop] {
-        return client->listObjects(bucket, prefix, QStringLiteral("/"), token,
-                                   BrowserModel::kPageSize, stop);
+        const ObjectPage page = client->listObjects(bucket, prefix, QStringLiteral("/"), token,
+                                                    BrowserModel::kPageSize, stop);
+        return FetchedPage{ListedPage::of(page), nextPageToken(page)};
     });
-    ObjectPage page = co_await request;
+    FetchedPage page = co_await request;
     co_return page;
 }
 
@@ -485,9 +504,9 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
 
     // The request for the next page leaves as soon as this one's token is known, so the server
     // works on it while this page is published.
-    QCoro::Task<ObjectPage> request = fetchPage(client, target.bucket, prefix, std::nullopt, stop);
+    QCoro::Task<FetchedPage> request = fetchPage(client, target.bucket, prefix, std::nullopt, stop);
     while (true) {
-        ObjectPage page;
+        FetchedPage page;
         try {
             page = co_await request;
         } catch (const CancelledError &) {
@@ -499,21 +518,13 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
         if (stop.stop_requested())
             co_return;
 
-        const std::optional<QString> token = nextPageToken(page);
-        if (token)
-            request = fetchPage(client, target.bucket, prefix, token, stop);
-
-        QList<BrowserItem> received;
-        received.reserve(page.commonPrefixes.size() + page.objects.size());
-        for (const QString &folder : std::as_const(page.commonPrefixes))
-            received.append(BrowserItem::folder(folder));
-        for (const S3Object &object : std::as_const(page.objects))
-            received.append(BrowserItem::file(object));
-        if (!received.isEmpty()) {
-            changeRows([&] { m_level->append(received); });
+        if (page.next)
+            request = fetchPage(client, target.bucket, prefix, page.next, stop);
+        if (!page.listed.items.isEmpty()) {
+            changeRows([&] { m_level->append(page.listed); });
             Q_EMIT itemsChanged();
         }
-        if (!token)
+        if (!page.next)
             break;
     }
     setLoading(false);
@@ -577,18 +588,15 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
         std::optional<QString> token;
         while (true) {
             auto request = runOnPool([client, bucket, key, token] {
-                return client->listObjects(bucket, key, QStringLiteral("/"), token, kPageSize);
+                const ObjectPage page =
+                    client->listObjects(bucket, key, QStringLiteral("/"), token, kPageSize);
+                return FetchedPage{ListedPage::of(page), nextPageToken(page)};
             });
-            const ObjectPage page = co_await request;
+            const FetchedPage page = co_await request;
             if (!current())
                 co_return;
-            QList<BrowserItem> received;
-            for (const QString &folder : page.commonPrefixes)
-                received.append(BrowserItem::folder(folder));
-            for (const S3Object &object : page.objects)
-                received.append(BrowserItem::file(object));
-            level->append(received);
-            token = nextPageToken(page);
+            level->append(page.listed);
+            token = page.next;
             if (!token)
                 break;
         }
