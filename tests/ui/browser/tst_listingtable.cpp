@@ -22,6 +22,15 @@ public:
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int paints = 0;
 
+    // Waits until a while passes without a paint, then counts from nought.
+    void waitForQuiet()
+    {
+        do {
+            paints = 0;
+            QTest::qWait(200);
+        } while (paints > 0);
+    }
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -79,11 +88,11 @@ void TstListingTable::laterPagesRepaintOnlyTheRowsTheyChange()
     server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage(files(0, 60), {}, true, u"t1"_s)));
     FaultServer::Reply second =
         FaultServer::Reply::ok(S3Replies::listingPage(files(60, 60), {}, true, u"t2"_s));
-    second.delayMs = 500;
+    second.delayMs = 1500;
     server.enqueue(second);
     FaultServer::Reply third =
         FaultServer::Reply::ok(S3Replies::listingPage(files(120, 1), {u"aaa/"_s}, false));
-    third.delayMs = 500;
+    third.delayMs = 1500;
     server.enqueue(third);
 
     BrowserModel *browser = m_rig->browser();
@@ -96,13 +105,13 @@ void TstListingTable::laterPagesRepaintOnlyTheRowsTheyChange()
 
     QTRY_COMPARE(browser->itemCount(), 60);
     QTRY_VERIFY(counter.paints > 0);
-    QTest::qWait(50);
+    counter.waitForQuiet();
+    QCOMPARE(browser->itemCount(), 60);
     const int firstMaximum = table.verticalScrollBar()->maximum();
-    counter.paints = 0;
 
     QTRY_COMPARE(browser->itemCount(), 120);
     QTRY_VERIFY(table.verticalScrollBar()->maximum() > firstMaximum);
-    QTest::qWait(50);
+    QTest::qWait(100);
     QCOMPARE(counter.paints, 0);
     QCOMPARE(table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole), u"file-000.txt"_s);
     // The rows below are laid out all the same.
@@ -114,8 +123,8 @@ void TstListingTable::laterPagesRepaintOnlyTheRowsTheyChange()
     QCOMPARE(table.indexAt(lastRect.center()), last);
     table.scrollToTop();
     QTRY_VERIFY(counter.paints > 0);
-    QTest::qWait(50);
-    counter.paints = 0;
+    counter.waitForQuiet();
+    QCOMPARE(browser->itemCount(), 120);
 
     QTRY_VERIFY(!browser->isLoading());
     QTRY_VERIFY(counter.paints > 0);
