@@ -456,26 +456,24 @@ std::shared_ptr<R2Client> BrowserModel::clientForCommand(const Account &account)
 
 namespace {
 
-// A listing page as the browser takes it in, and the token of the page after it.
+// One page of the listing, requested on the I/O pool as soon as this is called.
+QCoro::Task<ObjectPage> fetchPage(std::shared_ptr<R2Client> client, QString bucket, QString prefix,
+                                  std::optional<QString> token, std::stop_token stop)
+{
+    auto request = runOnPool([client, bucket, prefix, token, stop] {
+        return client->listObjects(bucket, prefix, QStringLiteral("/"), token,
+                                   BrowserModel::kPageSize, stop);
+    });
+    ObjectPage page = co_await request;
+    co_return page;
+}
+
+// A child listing's page as its level takes it in, and the token of the page after it.
 struct FetchedPage
 {
     ListedPage listed;
     std::optional<QString> next;
 };
-
-// One page of the listing, requested on the I/O pool as soon as this is called; the pool also
-// works out what the level needs of each item, off the GUI thread.
-QCoro::Task<FetchedPage> fetchPage(std::shared_ptr<R2Client> client, QString bucket, QString prefix,
-                                   std::optional<QString> token, std::stop_token stop)
-{
-    auto request = runOnPool([client, bucket, prefix, token, stop] {
-        const ObjectPage page = client->listObjects(bucket, prefix, QStringLiteral("/"), token,
-                                                    BrowserModel::kPageSize, stop);
-        return FetchedPage{ListedPage::of(page), nextPageToken(page)};
-    });
-    FetchedPage page = co_await request;
-    co_return page;
-}
 
 } // namespace
 
@@ -504,9 +502,9 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
 
     // The request for the next page leaves as soon as this one's token is known, so the server
     // works on it while this page is published.
-    QCoro::Task<FetchedPage> request = fetchPage(client, target.bucket, prefix, std::nullopt, stop);
+    QCoro::Task<ObjectPage> request = fetchPage(client, target.bucket, prefix, std::nullopt, stop);
     while (true) {
-        FetchedPage page;
+        ObjectPage page;
         try {
             page = co_await request;
         } catch (const CancelledError &) {
@@ -518,13 +516,20 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
         if (stop.stop_requested())
             co_return;
 
-        if (page.next)
-            request = fetchPage(client, target.bucket, prefix, page.next, stop);
-        if (!page.listed.items.isEmpty()) {
-            changeRows([&] { m_level->append(page.listed); });
+        const std::optional<QString> token = nextPageToken(page);
+        if (token)
+            request = fetchPage(client, target.bucket, prefix, token, stop);
+        // What the level needs of each item is worked out on the pool, while the next page is on
+        // its way.
+        auto preparing = runOnPool([page = std::move(page)] { return ListedPage::of(page); });
+        const ListedPage listed = co_await preparing;
+        if (stop.stop_requested())
+            co_return;
+        if (!listed.items.isEmpty()) {
+            changeRows([&] { m_level->append(listed); });
             Q_EMIT itemsChanged();
         }
-        if (!page.next)
+        if (!token)
             break;
     }
     setLoading(false);
