@@ -9,6 +9,7 @@
 //                                            cancel
 //   bench_browsermodel download BUCKET PREFIX FOLDER FILES  download a folder of FILES files
 //                                            through the queue
+#include "benchwaits.h"
 #include "core/accounts/accountstore.h"
 #include "core/async/sleeper.h"
 #include "core/s3/r2client.h"
@@ -30,10 +31,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <sys/resource.h>
-#include <time.h>
 
 namespace {
 
@@ -59,31 +58,6 @@ double processCpuMilliseconds()
         return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
     };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Runs the event loop until `done` holds, asking again only when one of the signals of `sender`
-// arrives: the loop sleeps in between.
-template <typename Sender, typename... Signals>
-void waitFor(const Sender *sender, const std::function<bool()> &done, Signals... signals)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done())
-            loop.quit();
-    };
-    QList<QMetaObject::Connection> connections{QObject::connect(sender, signals, &loop, check)...};
-    loop.exec();
-    for (const QMetaObject::Connection &connection : connections)
-        QObject::disconnect(connection);
-}
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Wall time of the work; its CPU time on this thread goes to `cpu` when given (the figure that

@@ -5,6 +5,7 @@
 // resident memory per listed row, after the first listing and after two reloads (goal 250 bytes).
 // The pages come from a local scripted server; run it inside a Secret Service session:
 //   tests/support/with-services.sh build/bench/bench_browserviews
+#include "benchwaits.h"
 #include "support/faultserver.h"
 #include "ui/browser/browserview.h"
 #include "ui/browser/iconsgrid.h"
@@ -27,9 +28,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <functional>
 #include <malloc.h>
-#include <time.h>
 
 namespace {
 
@@ -59,33 +58,6 @@ double paintMilliseconds(QWidget *viewport)
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
-}
-
-// Runs the event loop until `done` holds, asking again only when the browser's items or loading
-// state change: the loop sleeps in between.
-void waitFor(BrowserModel *browser, const std::function<bool()> &done)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done())
-            loop.quit();
-    };
-    const QMetaObject::Connection items =
-        QObject::connect(browser, &BrowserModel::itemsChanged, &loop, check);
-    const QMetaObject::Connection loading =
-        QObject::connect(browser, &BrowserModel::isLoadingChanged, &loop, check);
-    loop.exec();
-    QObject::disconnect(items);
-    QObject::disconnect(loading);
-}
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The resident set after handing freed memory back to the system.
@@ -157,18 +129,24 @@ int main(int argc, char *argv[])
     const double cpuStart = threadCpuMilliseconds();
     model.setSelection(BucketSelection{account.id, QStringLiteral("bench")});
     // Half-way the user selects a row and scrolls to it.
-    waitFor(browser, [&] { return browser->itemCount() >= kPages * kPageSize / 2 + 1; });
+    waitFor(
+        browser, [&] { return browser->itemCount() >= kPages * kPageSize / 2 + 1; },
+        &BrowserModel::itemsChanged, &BrowserModel::isLoadingChanged);
     const QString chosen = QStringLiteral("photo-050000.jpg");
     browser->setSelection({chosen});
     table->scrollTo(table->adapter()->index(table->adapter()->rowOfKey(chosen), 0),
                     QAbstractItemView::PositionAtTop);
     QCoreApplication::processEvents();
-    waitFor(browser, [&] { return browser->itemCount() == (kPages - 1) * kPageSize; });
+    waitFor(
+        browser, [&] { return browser->itemCount() == (kPages - 1) * kPageSize; },
+        &BrowserModel::itemsChanged, &BrowserModel::isLoadingChanged);
     QCoreApplication::processEvents();
     const QModelIndex topBefore = table->indexAt(QPoint(1, 1));
     const QString topKey = table->adapter()->keyAt(topBefore.row());
 
-    waitFor(browser, [&] { return !browser->isLoading(); });
+    waitFor(
+        browser, [&] { return !browser->isLoading(); }, &BrowserModel::itemsChanged,
+        &BrowserModel::isLoadingChanged);
     QCoreApplication::processEvents();
     const double listingCpu = threadCpuMilliseconds() - cpuStart;
     const QModelIndex topAfter = table->indexAt(QPoint(1, 1));
@@ -207,7 +185,9 @@ int main(int argc, char *argv[])
     for (int reload = 0; reload < 2; ++reload) {
         enqueueListing(server, 0);
         browser->load();
-        waitFor(browser, [&] { return !browser->isLoading(); });
+        waitFor(
+            browser, [&] { return !browser->isLoading(); }, &BrowserModel::itemsChanged,
+            &BrowserModel::isLoadingChanged);
         QCoreApplication::processEvents();
     }
     const double reloadedBytes = residentBytes();
