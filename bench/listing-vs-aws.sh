@@ -3,6 +3,7 @@
 # (s3api list-objects-v2, which pages the same way), several runs each, and prints the ratio.
 #   bench/listing-vs-aws.sh BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/../tests/support/moto-python.sh"
 build=${1:?usage: bench/listing-vs-aws.sh BUILD_DIR}
 aws=/usr/bin/aws # Debian's v2; an older v1 may come first on PATH
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')

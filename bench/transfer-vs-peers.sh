@@ -4,6 +4,7 @@
 # Prints the wall time, throughput and peak resident memory of each and Cairnbox's time ratios.
 #   bench/transfer-vs-peers.sh BUILD_DIR [SIZE_MIB]
 set -euo pipefail
+. "$(dirname "$0")/../tests/support/moto-python.sh"
 build=${1:?usage: bench/transfer-vs-peers.sh BUILD_DIR [SIZE_MIB]}
 size_mib=${2:-1024}
 aws=/usr/bin/aws # Debian's v2; an older v1 may come first on PATH

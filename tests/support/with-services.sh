@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command with the test services up, and stops them afterwards by PID: two moto S3 servers
 # on free loopback ports (one checking signatures, with an IAM user made for the tests), and a
-# Secret Service (gnome-keyring in a private D-Bus session) in a throw-away home.
+# Secret Service (gnome-keyring in a private D-Bus session) in a throw-away home, with a
+# throw-away TMPDIR. moto comes from python3 on PATH or a virtual environment
+# (tests/support/moto-python.sh says where it looks).
 #   tests/support/with-services.sh COMMAND [ARG ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-
-if ! python3 -c 'import moto.server' 2>/dev/null; then
-    echo "moto is missing. The S3 tests need it: pip install 'moto[server]'" >&2
-    exit 1
-fi
+. "$root/tests/support/moto-python.sh"
 
 scratch=$(mktemp -d)
 pids=()
@@ -60,6 +58,10 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
 export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# A private temporary folder too: whatever a test leaves there (preview copies, say) goes with
+# the rest of the scratch folder.
+export TMPDIR=$scratch/tmp
+mkdir -p "$TMPDIR"
 
 dbus-run-session -- bash -c '
     set -euo pipefail

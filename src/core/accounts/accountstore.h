@@ -46,10 +46,15 @@ public:
     // Saves the secret, then appends the account and writes the file. Throws the keyring error of
     // the save; the account is then not added.
     void add(const Account &account, const QString &secretAccessKey);
-    // Replaces the record with the same id in place. An absent or empty secret keeps the stored
-    // one (carried over to a changed access key ID). A new secret reaches every account that
-    // shares its access key ID. Throws the keyring error of a save; the record, its stored secret
-    // and the file are then unchanged. Unknown id: no change.
+    // Replaces the record with the same id in place and writes the file. Unknown id: no change.
+    // A non-empty secret is saved under the record's access key ID, so it reaches every account
+    // that shares that ID. With an absent or empty secret and a changed access key ID, the
+    // stored secret of the old ID is copied to the new one (read from the keyring on this
+    // thread when not yet known; none stored: the account goes on without), unless another
+    // account already uses the new ID, whose secret then serves this one too. The old ID's
+    // secret is removed once no other account uses it. Throws the keyring error of a save, or
+    // of that read (other than a missing item); the record, the keyring and the file are then
+    // unchanged.
     void update(const Account &account, const std::optional<QString> &secretAccessKey = {});
     // Removes every record with the account's id, its cached client and, when no other record
     // uses its access key ID, its secret. Never fails.

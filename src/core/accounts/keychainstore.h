@@ -7,8 +7,10 @@
 // The keyring (Secret Service) item of every account's secret access key: one item per access
 // key ID, attributes `service` = "app.cairnbox.Cairnbox" and `account` = the access key ID, label
 // "Cairnbox — " + the access key ID. Static and stateless; every call is synchronous and runs on
-// the caller's thread (the GUI thread in this application). A locked keyring makes the desktop
-// ask for its password and the call waits for the user.
+// the caller's thread. In this application the account store saves and removes on the GUI
+// thread and reads on its keyring thread (on the GUI thread only to carry a secret over to an
+// account's new access key ID). A locked keyring makes the desktop ask for its password and the
+// call waits for the user.
 class KeychainStore
 {
 public:
