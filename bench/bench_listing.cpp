@@ -151,10 +151,11 @@ int main(int argc, char *argv[])
     timer.start();
     qint64 keys = 0;
     std::optional<QString> token;
+    QSet<QString> sent;
     do {
         const ObjectPage page = client.listObjects(bucket, {}, std::nullopt, token, 1000);
         keys += page.objects.size();
-        token = nextPageToken(page);
+        token = nextPageToken(page, sent);
     } while (token);
     out << keys << " keys in " << timer.elapsed() << " ms\n";
     return 0;

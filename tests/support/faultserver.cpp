@@ -1,5 +1,7 @@
 #include "support/faultserver.h"
 
+#include "core/net/httptransport.h"
+
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,6 +21,9 @@ struct FaultServer::State
     Reply fallback = Reply::status(500, {}, {});
     QList<Request> requests;
     int connections = 0;
+    Rule rule;
+    QUrl upstream;
+    HttpTransport transport;
 
     // Whether the next request is to be refused as soon as its head is in.
     bool nextRefusesEarly() const
@@ -30,9 +35,46 @@ struct FaultServer::State
 
     Reply record(Request request)
     {
-        QMutexLocker lock(&mutex);
-        requests.append(std::move(request));
-        return queue.isEmpty() ? fallback : queue.dequeue();
+        Rule ruleNow;
+        {
+            QMutexLocker lock(&mutex);
+            ruleNow = rule;
+        }
+        std::optional<Reply> ruled = ruleNow ? ruleNow(request) : std::nullopt;
+        Reply reply;
+        {
+            QMutexLocker lock(&mutex);
+            requests.append(request);
+            reply = ruled ? *ruled : queue.isEmpty() ? fallback : queue.dequeue();
+        }
+        return reply.action == Reply::Action::Forward ? forwarded(request) : reply;
+    }
+
+    // The upstream's answer to the request, as a reply of this server.
+    Reply forwarded(const Request &request)
+    {
+        QUrl to;
+        {
+            QMutexLocker lock(&mutex);
+            to = upstream;
+        }
+        HttpRequest sent;
+        sent.method = request.method;
+        sent.url = to.toString(QUrl::FullyEncoded).toUtf8() + request.target;
+        for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
+            if (it.key() != "host" && it.key() != "content-length" && it.key() != "connection")
+                sent.headers.append({it.key(), it.value()});
+        }
+        sent.body = request.body;
+        const HttpResponse response = transport.perform(sent, {});
+        Reply reply;
+        reply.statusCode = response.status;
+        for (const auto &[name, value] : response.headers) {
+            if (name != "transfer-encoding" && name != "connection")
+                reply.headers.append({name, value});
+        }
+        reply.body = response.body;
+        return reply;
     }
 };
 
@@ -229,6 +271,9 @@ private:
             return;
         case Action::Stall:
             return;
+        case Action::Forward:
+            // record() has already turned it into the upstream's reply.
+            return;
         }
     }
 
@@ -301,6 +346,13 @@ FaultServer::Reply FaultServer::Reply::stall()
     return reply;
 }
 
+FaultServer::Reply FaultServer::Reply::forward()
+{
+    Reply reply;
+    reply.action = Action::Forward;
+    return reply;
+}
+
 FaultServer::FaultServer()
     : m_state(std::make_shared<State>()), m_thread(std::make_unique<QThread>()), m_root(new QObject)
 {
@@ -361,6 +413,18 @@ void FaultServer::setFallback(Reply reply)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->fallback = std::move(reply);
+}
+
+void FaultServer::setRule(Rule rule)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->rule = std::move(rule);
+}
+
+void FaultServer::setUpstream(QUrl upstream)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->upstream = std::move(upstream);
 }
 
 QList<FaultServer::Request> FaultServer::requests() const

@@ -6,7 +6,9 @@
 #include <QPair>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class QThread;
@@ -20,7 +22,14 @@ class FaultServer
 public:
     struct Reply
     {
-        enum class Action { Respond, DropBeforeReply, DropMidBody, Stall, RefuseBeforeBody };
+        enum class Action {
+            Respond,
+            DropBeforeReply,
+            DropMidBody,
+            Stall,
+            RefuseBeforeBody,
+            Forward
+        };
         Action action = Action::Respond;
         int statusCode = 200; // not `status`: that name is the factory below
         QList<QPair<QByteArray, QByteArray>> headers; // Content-Length is added unless given
@@ -39,6 +48,8 @@ public:
         static Reply dropMidBody(int status, QByteArray body, qint64 bytesBeforeDrop);
         // Reads the request and never answers; the socket stays open until the server stops.
         static Reply stall();
+        // Sends the request on to the upstream server and its reply back (see setUpstream).
+        static Reply forward();
     };
 
     struct Request
@@ -66,6 +77,13 @@ public:
     void enqueue(Reply reply);
     // Used when the queue is empty; until set, a 500 with an empty body.
     void setFallback(Reply reply);
+    // Answers a request before the queue does, when it returns a reply; runs on the server
+    // thread and must not call the server.
+    using Rule = std::function<std::optional<Reply>(const Request &)>;
+    void setRule(Rule rule);
+    // Where Reply::forward() sends requests (the moto server, say): method, target, headers and
+    // body as received, Host and the framing headers aside.
+    void setUpstream(QUrl upstream);
     // Every request received so far, in order of arrival.
     QList<Request> requests() const;
     // How many connections clients have opened so far.

@@ -25,7 +25,9 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Everything one perform() call shares with curl's callbacks.
+// Everything one perform() call shares with curl's callbacks. No exception may unwind through
+// curl's C frames: each callback catches everything, keeps it in callbackError and makes curl
+// stop, and perform() rethrows it once curl has returned.
 struct Exchange
 {
     const HttpRequest *request = nullptr;
@@ -44,28 +46,33 @@ struct Exchange
 size_t readBody(char *buffer, size_t size, size_t count, void *userData)
 {
     auto *x = static_cast<Exchange *>(userData);
-    const qint64 wanted = qMin<qint64>(qint64(size * count), x->bodyLength - x->bodySent);
-    if (wanted <= 0)
-        return 0;
-    if (const std::optional<FileRange> &file = x->request->bodyFile) {
-        // At its offset: the descriptor may be shared by the parts of one upload.
-        ssize_t got = 0;
-        do {
-            got = ::pread(file->fd, buffer, size_t(wanted), off_t(file->offset + x->bodySent));
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            // A file that shrank or failed must never be sent short: curl knows the length and
-            // fails the transfer when the body ends early.
-            x->callbackError = std::make_exception_ptr(
-                FileError(QStringLiteral("The file “%1” could not be read.").arg(file->name)));
-            return CURL_READFUNC_ABORT;
+    try {
+        const qint64 wanted = qMin<qint64>(qint64(size * count), x->bodyLength - x->bodySent);
+        if (wanted <= 0)
+            return 0;
+        if (const std::optional<FileRange> &file = x->request->bodyFile) {
+            // At its offset: the descriptor may be shared by the parts of one upload.
+            ssize_t got = 0;
+            do {
+                got = ::pread(file->fd, buffer, size_t(wanted), off_t(file->offset + x->bodySent));
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                // A file that shrank or failed must never be sent short: curl knows the length
+                // and fails the transfer when the body ends early.
+                x->callbackError = std::make_exception_ptr(
+                    FileError(QStringLiteral("The file “%1” could not be read.").arg(file->name)));
+                return CURL_READFUNC_ABORT;
+            }
+            x->bodySent += got;
+            return size_t(got);
         }
-        x->bodySent += got;
-        return size_t(got);
+        memcpy(buffer, x->request->body.constData() + x->bodySent, size_t(wanted));
+        x->bodySent += wanted;
+        return size_t(wanted);
+    } catch (...) {
+        x->callbackError = std::current_exception();
+        return CURL_READFUNC_ABORT;
     }
-    memcpy(buffer, x->request->body.constData() + x->bodySent, size_t(wanted));
-    x->bodySent += wanted;
-    return size_t(wanted);
 }
 
 int seekBody(void *userData, curl_off_t offset, int origin)
@@ -81,37 +88,48 @@ size_t writeBody(char *data, size_t size, size_t count, void *userData)
 {
     auto *x = static_cast<Exchange *>(userData);
     const size_t total = size * count;
-    long status = 0;
-    curl_easy_getinfo(x->handle, CURLINFO_RESPONSE_CODE, &status);
-    if (x->options->sink && isSuccessStatus(status)) {
-        try {
+    try {
+        long status = 0;
+        curl_easy_getinfo(x->handle, CURLINFO_RESPONSE_CODE, &status);
+        if (x->options->sink && isSuccessStatus(status)) {
             x->options->sink(data, qint64(total));
-        } catch (...) {
-            x->callbackError = std::current_exception();
-            return CURL_WRITEFUNC_ERROR;
+        } else {
+            // A reply read into memory is bounded: an endless or huge one must end the request,
+            // not the process.
+            if (qint64(total) > HttpTransport::kMaxBodyBytes - x->response.body.size()) {
+                x->callbackError = std::make_exception_ptr(NetworkError::replyTooLarge());
+                return CURL_WRITEFUNC_ERROR;
+            }
+            x->response.body.append(data, qsizetype(total));
         }
-    } else {
-        x->response.body.append(data, qsizetype(total));
+        return total;
+    } catch (...) {
+        x->callbackError = std::current_exception();
+        return CURL_WRITEFUNC_ERROR;
     }
-    return total;
 }
 
 size_t readHeader(char *data, size_t size, size_t count, void *userData)
 {
     auto *x = static_cast<Exchange *>(userData);
     const size_t total = size * count;
-    const QByteArray line = QByteArray(data, qsizetype(total)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // A new status line (after a 100 Continue, say) starts the header block afresh.
-        x->response.headers.clear();
-        x->headersComplete = false;
-    } else if (line.isEmpty()) {
-        x->headersComplete = true;
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        x->response.headers.append(
-            {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    try {
+        const QByteArray line = QByteArray(data, qsizetype(total)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new status line (after a 100 Continue, say) starts the header block afresh.
+            x->response.headers.clear();
+            x->headersComplete = false;
+        } else if (line.isEmpty()) {
+            x->headersComplete = true;
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            x->response.headers.append(
+                {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        }
+        return total;
+    } catch (...) {
+        x->callbackError = std::current_exception();
+        return 0;
     }
-    return total;
 }
 
 int reportProgress(void *userData, curl_off_t downloadTotal, curl_off_t downloadNow,
@@ -120,13 +138,18 @@ int reportProgress(void *userData, curl_off_t downloadTotal, curl_off_t download
     auto *x = static_cast<Exchange *>(userData);
     if (x->stop.stop_requested())
         return 1;
-    if (x->options->progress) {
-        if (x->request->hasBody())
-            x->options->progress(qint64(uploadNow), qint64(uploadTotal));
-        else
-            x->options->progress(qint64(downloadNow), qint64(downloadTotal));
+    try {
+        if (x->options->progress) {
+            if (x->request->hasBody())
+                x->options->progress(qint64(uploadNow), qint64(uploadTotal));
+            else
+                x->options->progress(qint64(downloadNow), qint64(downloadTotal));
+        }
+        return 0;
+    } catch (...) {
+        x->callbackError = std::current_exception();
+        return 1;
     }
-    return 0;
 }
 
 } // namespace

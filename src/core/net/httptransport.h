@@ -18,9 +18,9 @@ struct HttpTimeouts
 // The HTTP transport on libcurl: one per R2 client (or API client), keeping its own connections
 // alive between calls. perform() is synchronous and thread-safe; it runs on the I/O pool.
 //
-// Failures throw: NetworkError (no usable reply), CancelledError (the stop token fired),
-// FileError (a body file could not be read or the sink could not write). A reply with any status
-// is a result, not a failure.
+// Failures throw: NetworkError (no usable reply, or one too large to hold), CancelledError (the
+// stop token fired), FileError (a body file could not be read or the sink could not write), and
+// whatever a caller's callback threw. A reply with any status is a result, not a failure.
 class HttpTransport
 {
 public:
@@ -38,6 +38,11 @@ public:
     };
 
     using Timeouts = HttpTimeouts;
+
+    // The largest reply body held in memory (a listing page of 1000 keys of 1024 bytes, all
+    // percent-encoded, is under 4 MiB); a longer one fails with NetworkError::replyTooLarge().
+    // A sink takes any length.
+    static constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
 
     explicit HttpTransport(Timeouts timeouts = {});
     ~HttpTransport();

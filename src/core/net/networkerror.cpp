@@ -67,3 +67,10 @@ NetworkError NetworkError::fromCurlCode(int curlCode)
     }
     return NetworkError(curlCode, QString::fromUtf8(text));
 }
+
+NetworkError NetworkError::replyTooLarge()
+{
+    return NetworkError(
+        CURLE_WRITE_ERROR,
+        QStringLiteral("The server’s reply is larger than 64 MiB and was not read."));
+}

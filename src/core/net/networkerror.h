@@ -20,6 +20,8 @@ public:
 
     // The user-facing error for a curl result code.
     static NetworkError fromCurlCode(int curlCode);
+    // A reply body longer than the transport holds in memory; final, never retried.
+    static NetworkError replyTooLarge();
 
 private:
     int m_curlCode;

@@ -5,6 +5,8 @@
 #include "core/s3/s3error.h"
 #include "core/s3/xmlnode.h"
 
+#include <QStringDecoder>
+
 namespace ListingReader {
 
 namespace {
@@ -17,11 +19,46 @@ std::shared_ptr<const XmlNode> parseOrFail(const QByteArray &body)
     return root;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A name as the server encoded it: "+" is a space, "%" and two hex digits a byte, and the bytes
+// UTF-8. A malformed escape or bytes that are not UTF-8 fail the page: decoding them leniently
+// would make up a key (every bad sequence the same U+FFFD), and a delete or download of it would
+// act on another object.
 QString urlDecoded(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    const QByteArray listed = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(listed.size());
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const char c = listed[i];
+        if (c == '+') {
+            bytes.append(' ');
+        } else if (c != '%') {
+            bytes.append(c);
+        } else {
+            const int high = i + 1 < listed.size() ? hexValue(listed[i + 1]) : -1;
+            const int low = i + 2 < listed.size() ? hexValue(listed[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                throw S3Error::unparsableResponse();
+            bytes.append(char(high * 16 + low));
+            i += 2;
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = decoder(bytes);
+    if (decoder.hasError())
+        throw S3Error::unparsableResponse();
+    return name;
 }
 
 std::optional<QDateTime> dateOf(const XmlNode &node, QStringView name)
@@ -49,19 +86,19 @@ QList<Bucket> buckets(const QByteArray &body)
     return result;
 }
 
-qint64 decimalSize(const QString &text)
+std::optional<qint64> decimalSize(const QString &text)
 {
-    qsizetype digitsFrom =
-        (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) ? 1 : 0;
-    if (text.size() == digitsFrom)
-        return 0;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
-            return 0;
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
     }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
-    return ok ? value : 0;
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 ObjectPage objectPage(const QByteArray &body, const QString &requestedPrefix)
@@ -93,7 +130,14 @@ ObjectPage objectPage(const QByteArray &body, const QString &requestedPrefix)
             continue;
         S3Object object;
         object.key = std::move(key);
-        object.size = decimalSize(trimmed(entry.size));
+        // Sizes are added up and compared with what a download received: one that is not a
+        // byte count the client can hold fails the page rather than count as some other number.
+        if (entry.size) {
+            const std::optional<qint64> size = decimalSize(entry.size->trimmed());
+            if (!size)
+                throw S3Error::unparsableResponse();
+            object.size = *size;
+        }
         if (entry.lastModified)
             object.lastModified = S3DateParser::date(entry.lastModified->trimmed());
         object.etag = trimmed(entry.etag).remove(QLatin1Char('"'));

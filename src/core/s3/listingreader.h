@@ -6,17 +6,21 @@
 #include <QByteArray>
 #include <QList>
 
-// Reads the two listing replies: ListBuckets and ListObjectsV2. Malformed entries are skipped or
-// take defaults; only a body that is not XML fails (S3Error unparsableResponse).
+#include <optional>
+
+// Reads the two listing replies: ListBuckets and ListObjectsV2. Entries without a key are skipped
+// and missing fields take defaults; a body that is not XML, or a page whose names or sizes cannot
+// be what the server meant, fails (S3Error unparsableResponse).
 namespace ListingReader {
 
 QList<Bucket> buckets(const QByteArray &body);
 // `requestedPrefix` lets the folder's own marker object drop out of its listing. When the reply's
 // EncodingType is "url", keys and common prefixes are decoded: "+" is a space, then percent-escapes
-// are UTF-8 bytes.
+// are UTF-8 bytes; a malformed escape or bytes that are not UTF-8 fail the page. So does a Size
+// that decimalSize() refuses (an entry without one has size 0).
 ObjectPage objectPage(const QByteArray &body, const QString &requestedPrefix);
 
-// A signed 64-bit decimal: an optional sign, then digits only, in range; else 0.
-qint64 decimalSize(const QString &text);
+// A byte count: ASCII digits only, within qint64; none for anything else (a sign included).
+std::optional<qint64> decimalSize(const QString &text);
 
 } // namespace ListingReader

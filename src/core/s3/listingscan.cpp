@@ -1,6 +1,7 @@
 #include "core/s3/listingscan.h"
 
 #include "core/s3/s3error.h"
+#include "core/s3/s3namespace.h"
 #include "core/s3/xmlnode.h"
 
 #include <QXmlStreamReader>
@@ -95,17 +96,28 @@ void Scanner::end()
     --m_depth;
 }
 
+// Whether the root element just started is a ListObjectsV2 result. Anything else (an HTML page
+// from a proxy, another namespace's document) is no listing, and must not pass for an empty one.
+bool isListing(const QXmlStreamReader &reader)
+{
+    const QStringView declared = reader.attributes().value(QLatin1String("xmlns"));
+    return reader.qualifiedName() == u"ListBucketResult" &&
+           (declared.isEmpty() || declared == QLatin1String(kS3XmlNamespace));
+}
+
 } // namespace
 
 ListingScan ListingScan::read(const QByteArray &body)
 {
-    QXmlStreamReader reader(body);
+    QXmlStreamReader reader(XmlNode::withoutLeadingBlanks(body));
     reader.setNamespaceProcessing(false);
     Scanner scanner;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (scanner.depth() == XmlNode::kMaxDepth)
+                throw S3Error::unparsableResponse();
+            if (scanner.depth() == 0 && !isListing(reader))
                 throw S3Error::unparsableResponse();
             // The name as written, prefix included: namespaces are not processed.
             scanner.start(reader.qualifiedName());

@@ -10,7 +10,8 @@
 // page holds thousands of elements, and a node tree of them would cost more than the tokenising.
 // The rules are XmlNode's: the first element of a name counts, an element's text is its own
 // character data (CDATA aside), untrimmed, and the body must be one well-formed document without
-// a DTD, nesting at most XmlNode::kMaxDepth levels. Any thread.
+// a DTD, nesting at most XmlNode::kMaxDepth levels, whose root is a ListBucketResult without a
+// namespace or in the S3 one; blanks before it are skipped. Any thread.
 struct ListingScan
 {
     // One Contents element's first child of each name; absent when it has none.

@@ -22,12 +22,9 @@ QString uploadedPartETag(const HttpResponse &response)
     return etag;
 }
 
-QString copiedPartETag(const QByteArray &body)
+QString copiedPartETag(const XmlNode &result)
 {
-    const auto root = XmlNode::parse(body);
-    if (!root || !root->child(u"ETag"))
-        throw S3Error::unparsableResponse();
-    const QString etag = root->childText(u"ETag").remove(QLatin1Char('"'));
+    const QString etag = result.childText(u"ETag").remove(QLatin1Char('"'));
     if (etag.isEmpty())
         throw S3Error::unparsableResponse();
     return etag;

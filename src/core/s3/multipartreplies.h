@@ -4,6 +4,7 @@
 #include <QString>
 
 struct HttpResponse;
+class XmlNode;
 
 // Reads what the client needs from the successful replies of a multipart upload or copy. Each
 // throws S3Error::unparsableResponse() when the value is missing. Any thread.
@@ -13,7 +14,7 @@ namespace MultipartReplies {
 QString uploadID(const QByteArray &body);
 // The ETag header of an uploaded part, double quotes removed; never empty.
 QString uploadedPartETag(const HttpResponse &response);
-// The ETag child of a part-copy reply's root, trimmed and double quotes removed; never empty.
-QString copiedPartETag(const QByteArray &body);
+// The ETag child of a part-copy result, trimmed and double quotes removed; never empty.
+QString copiedPartETag(const XmlNode &result);
 
 } // namespace MultipartReplies

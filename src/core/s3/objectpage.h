@@ -3,6 +3,7 @@
 #include "core/s3/s3object.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,12 +18,9 @@ struct ObjectPage
     std::optional<QString> nextContinuationToken;
 };
 
-// The token that asks for the page after this one; none when the listing has ended. A truncated
-// page without a usable token ends it too: asking again without one would fetch the first page
-// for ever.
-inline std::optional<QString> nextPageToken(const ObjectPage &page)
-{
-    if (!page.isTruncated || !page.nextContinuationToken || page.nextContinuationToken->isEmpty())
-        return std::nullopt;
-    return page.nextContinuationToken;
-}
+// The token that asks for the page after this one, added to `sent` (the tokens this listing has
+// sent so far); none when the listing has ended. A listing ends when its server stops making
+// progress: a truncated page without a usable token (asking again without one would start over)
+// or with a token already sent (the same pages would come round for ever) throws
+// S3Error::unparsableResponse(), which fails the listing as any failed page does.
+std::optional<QString> nextPageToken(const ObjectPage &page, QSet<QString> &sent);

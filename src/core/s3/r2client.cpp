@@ -114,6 +114,15 @@ HttpResponse R2Client::send(const SignedRequest &request, std::stop_token stop,
                             m_retryTiming);
 }
 
+std::shared_ptr<const XmlNode> R2Client::sendForResult(const SignedRequest &request,
+                                                       std::initializer_list<QStringView> rootNames,
+                                                       std::stop_token stop) const
+{
+    return RetryPolicy::run(
+        [&] { return S3Error::resultDocument(performChecked(request, stop).body, rootNames); },
+        stop, m_retryTiming);
+}
+
 QString R2Client::objectPath(const QString &bucket, const QString &key)
 {
     return QLatin1Char('/') + bucket + QLatin1Char('/') + key;
@@ -151,10 +160,11 @@ QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &p
 {
     QList<S3Object> objects;
     std::optional<QString> token;
+    QSet<QString> sent;
     do {
         const ObjectPage page = listObjects(bucket, prefix, std::nullopt, token, pageSize, stop);
         objects.append(page.objects);
-        token = nextPageToken(page);
+        token = nextPageToken(page, sent);
     } while (token);
     return objects;
 }

@@ -18,11 +18,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stop_token>
 
 class DownloadFolder;
+class XmlNode;
 
 // The client of one R2 S3 endpoint with one key pair. Every operation is synchronous, throws on
 // failure (S3Error, NetworkError, FileError, CancelledError; RenameError for renames), takes a
@@ -71,6 +73,12 @@ public:
 
     // The most keys one listing page holds.
     static constexpr int kMaxKeysPerPage = 1000;
+    // The largest object R2 stores (5 GiB less than 5 TiB) and the most parts of an upload.
+    static constexpr qint64 kMaxObjectBytes = 5497558138880 - 5368709120;
+    static constexpr int kMaxParts = 10000;
+    // The part size of an upload of `fileSize` bytes in parts: `standardPart` while the file
+    // fits in kMaxParts of it, else the smallest whole MiB that fits it in kMaxParts.
+    static qint64 uploadPartSize(qint64 fileSize, qint64 standardPart);
 
     QList<Bucket> listBuckets(std::stop_token stop = {}) const;
     ObjectPage listObjects(const QString &bucket, const QString &prefix,
@@ -138,7 +146,7 @@ public:
     // before the failure is reported, also when it was cancelled. A file that cannot be read (a
     // folder, a FIFO) is a FileError with the system's reason, and nothing is sent.
     // The file is opened once, checked to be a regular file and read from that descriptor,
-    // every part of it.
+    // every part of it. A file larger than kMaxObjectBytes is a FileError before any request.
     void upload(const UploadSource &source, const QString &bucket, const QString &key,
                 const std::optional<QString> &contentType, qint64 multipartThreshold,
                 const Progress &progress = {}, std::stop_token stop = {}) const;
@@ -181,6 +189,12 @@ private:
     // performChecked() under the retry policy.
     HttpResponse send(const SignedRequest &request, std::stop_token stop,
                       const HttpTransport::Options &options = {}) const;
+    // send() for a request that succeeded only when its reply carries one of the result
+    // documents `rootNames` (S3Error::resultDocument); returns its root. The document is read
+    // inside the retry, so an Error document in a 200 is repeated as its code says.
+    std::shared_ptr<const XmlNode> sendForResult(const SignedRequest &request,
+                                                 std::initializer_list<QStringView> rootNames,
+                                                 std::stop_token stop) const;
 
     static QString objectPath(const QString &bucket, const QString &key);
     // The object's head; none when the server answers 404.

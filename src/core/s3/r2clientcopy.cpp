@@ -1,7 +1,7 @@
 #include "core/s3/r2client.h"
 
 #include "core/s3/multipartreplies.h"
-#include "core/s3/s3error.h"
+#include "core/s3/xmlnode.h"
 
 namespace {
 
@@ -24,10 +24,9 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
         multipartCopy(copySource, *head, toBucket, toKey, sourceSize, stop);
         return;
     }
-    const HttpResponse response = send(
-        makeRequest("PUT", objectPath(toBucket, toKey), {}, {{kCopySource, copySource}}), stop);
-    // A copy can fail after the server has answered 200.
-    S3Error::checkEmbeddedError(response.body);
+    // A copy is made only when its result says so: the server can fail it after answering 200.
+    sendForResult(makeRequest("PUT", objectPath(toBucket, toKey), {}, {{kCopySource, copySource}}),
+                  {u"CopyObjectResult"}, stop);
 }
 
 void R2Client::multipartCopy(const QString &copySource, const ObjectHead &head,
@@ -35,14 +34,13 @@ void R2Client::multipartCopy(const QString &copySource, const ObjectHead &head,
                              std::stop_token stop) const
 {
     const auto sendPart = [&](const QueryItems &partQuery, qint64 offset, qint64 length) {
-        const HttpResponse response = send(
+        const auto result = sendForResult(
             makeRequest("PUT", objectPath(toBucket, toKey), partQuery,
                         {{kCopySource, copySource},
                          {QStringLiteral("x-amz-copy-source-range"),
                           QStringLiteral("bytes=%1-%2").arg(offset).arg(offset + length - 1)}}),
-            stop);
-        S3Error::checkEmbeddedError(response.body);
-        return MultipartReplies::copiedPartETag(response.body);
+            {u"CopyPartResult"}, stop);
+        return MultipartReplies::copiedPartETag(*result);
     };
     HeaderMap headers;
     for (const auto &[name, value] : head.contentHeaders)

@@ -2,6 +2,7 @@
 
 #include "core/s3/deletedocument.h"
 #include "core/s3/s3error.h"
+#include "core/s3/xmlnode.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
     // Strictly one batch after the other: a failing batch stops the rest.
     for (qsizetype start = 0; start < batched.size(); start += kKeysPerRequest) {
         const QByteArray document = DeleteDocument::build(batched.mid(start, kKeysPerRequest));
-        const HttpResponse response = send(
+        // Only a DeleteResult says what was deleted; anything else is no proof of it.
+        const auto result = sendForResult(
             makeRequest(
                 "POST", QLatin1Char('/') + bucket, {{QStringLiteral("delete"), std::nullopt}},
                 {{QStringLiteral("content-md5"), DeleteDocument::contentMD5(document)}}, document),
-            stop);
-        if (const std::optional<S3Error> failures = S3Error::deleteFailures(response.body))
+            {u"DeleteResult"}, stop);
+        if (const std::optional<S3Error> failures = S3Error::deleteFailures(*result))
             throw *failures;
     }
     // A key that XML cannot carry (U+0001, say) has no place in a batch: it goes alone.

@@ -49,12 +49,11 @@ QString R2Client::createMultipart(const QString &bucket, const QString &key,
 void R2Client::completeMultipart(const QString &bucket, const QString &key, const QString &uploadID,
                                  const QList<CompletedPart> &parts, std::stop_token stop) const
 {
-    const HttpResponse response =
-        send(makeRequest("POST", objectPath(bucket, key), uploadQuery(uploadID), {},
-                         CompleteMultipartDocument::build(parts)),
-             stop);
-    // The server may fail the completion after it has answered 200.
-    S3Error::checkEmbeddedError(response.body);
+    // The object exists only when the result says so: the server may fail the completion after
+    // it has answered 200. Some S3-compatible servers (moto) name the result "...Response".
+    sendForResult(makeRequest("POST", objectPath(bucket, key), uploadQuery(uploadID), {},
+                              CompleteMultipartDocument::build(parts)),
+                  {u"CompleteMultipartUploadResult", u"CompleteMultipartUploadResponse"}, stop);
 }
 
 void R2Client::abortMultipart(const QString &bucket, const QString &key,

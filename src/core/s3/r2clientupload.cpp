@@ -78,6 +78,15 @@ qint64 regularFileSize(const FileDescriptor &file, const QString &name)
 
 } // namespace
 
+qint64 R2Client::uploadPartSize(qint64 fileSize, qint64 standardPart)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    if (fileSize <= standardPart * kMaxParts)
+        return standardPart;
+    const qint64 perPart = (fileSize + kMaxParts - 1) / kMaxParts;
+    return (perPart + kMiB - 1) / kMiB * kMiB;
+}
+
 void R2Client::upload(const UploadSource &source, const QString &bucket, const QString &key,
                       const std::optional<QString> &contentType, qint64 multipartThreshold,
                       const Progress &progress, std::stop_token stop) const
@@ -85,6 +94,13 @@ void R2Client::upload(const UploadSource &source, const QString &bucket, const Q
     const FileDescriptor opened = openSource(source);
     const QString name = nameOf(source);
     const FileRange file{opened.get(), name, 0, regularFileSize(opened, name)};
+    // The service would refuse it only after everything before its last part was sent.
+    if (file.length > kMaxObjectBytes) {
+        throw FileError(
+            QStringLiteral("The file “%1” is too large to upload: R2 stores objects of at most "
+                           "4.995 TiB.")
+                .arg(name));
+    }
     if (file.length > multipartThreshold) {
         multipartUpload(file, bucket, key, contentType, progress, stop);
         return;
@@ -123,5 +139,6 @@ void R2Client::multipartUpload(const FileRange &file, const QString &bucket, con
     HeaderMap headers;
     if (contentType)
         headers.insert(QStringLiteral("content-type"), *contentType);
-    sendInParts(bucket, key, headers, fileSize, m_partSizes.uploadPart, sendPart, stop);
+    sendInParts(bucket, key, headers, fileSize, uploadPartSize(fileSize, m_partSizes.uploadPart),
+                sendPart, stop);
 }

@@ -1,6 +1,9 @@
 #include "core/s3/s3error.h"
 
+#include "core/s3/s3namespace.h"
 #include "core/s3/xmlnode.h"
+
+#include <algorithm>
 
 S3Error::S3Error(Kind kind, QString text) : CairnboxError(std::move(text)), m_kind(kind) {}
 
@@ -52,12 +55,9 @@ S3Error S3Error::from(const QByteArray &data, int status)
     return badResponse(status);
 }
 
-std::optional<S3Error> S3Error::deleteFailures(const QByteArray &body)
+std::optional<S3Error> S3Error::deleteFailures(const XmlNode &result)
 {
-    const auto root = XmlNode::parse(body);
-    if (!root)
-        return std::nullopt;
-    const QList<const XmlNode *> errors = root->all(u"Error");
+    const QList<const XmlNode *> errors = result.all(u"Error");
     if (errors.isEmpty())
         return std::nullopt;
 
@@ -74,13 +74,26 @@ std::optional<S3Error> S3Error::deleteFailures(const QByteArray &body)
     return partialDelete(int(errors.size()), message);
 }
 
-void S3Error::checkEmbeddedError(const QByteArray &body)
+std::shared_ptr<const XmlNode> S3Error::resultDocument(const QByteArray &body,
+                                                       std::initializer_list<QStringView> rootNames)
 {
-    if (body.isEmpty())
-        return;
-    const auto root = XmlNode::parse(body);
+    auto root = XmlNode::parse(body);
     if (root && root->name() == QLatin1String("Error"))
         throw fromErrorDocument(*root, 200);
+    const auto expected = [&] {
+        return std::any_of(rootNames.begin(), rootNames.end(),
+                           [&](QStringView name) { return isS3Document(*root, name); });
+    };
+    if (!root || !expected())
+        throw unparsableResponse();
+    return root;
+}
+
+bool S3Error::isS3Document(const XmlNode &root, QStringView rootName)
+{
+    const QString &declared = root.defaultNamespace();
+    return root.name() == rootName &&
+           (declared.isEmpty() || declared == QLatin1String(kS3XmlNamespace));
 }
 
 S3Error S3Error::fromErrorDocument(const XmlNode &root, int status)

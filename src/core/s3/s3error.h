@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringView>
+
+#include <initializer_list>
+#include <memory>
 #include <optional>
 
 class XmlNode;
@@ -36,11 +40,18 @@ public:
 
     // The error of a reply outside 200..299: service() from an Error document, else badResponse().
     static S3Error from(const QByteArray &data, int status);
-    // The keys a batch-delete reply lists as failed, or nothing when none failed or the body is
-    // unreadable.
-    static std::optional<S3Error> deleteFailures(const QByteArray &body);
-    // Throws service() with status 200 when a successful reply's body is an Error document.
-    static void checkEmbeddedError(const QByteArray &body);
+    // The keys a batch-delete result (the root of its reply) lists as failed, or nothing when
+    // none failed.
+    static std::optional<S3Error> deleteFailures(const XmlNode &result);
+    // The root of a successful reply that must carry a result document named one of
+    // `rootNames`, without a namespace or in the S3 one: a copy, part copy, completion or batch
+    // delete succeeded only when its result says so. An Error document throws service() with
+    // status 200 (the server may fail the request after it has answered 200); an empty,
+    // cut-off or other body throws unparsableResponse().
+    static std::shared_ptr<const XmlNode>
+    resultDocument(const QByteArray &body, std::initializer_list<QStringView> rootNames);
+    // Whether `root` is the document `rootName`: that name, and no namespace or the S3 one.
+    static bool isS3Document(const XmlNode &root, QStringView rootName);
 
 private:
     S3Error(Kind kind, QString text);

@@ -2,9 +2,19 @@
 
 #include <QXmlStreamReader>
 
+QByteArray XmlNode::withoutLeadingBlanks(const QByteArray &body)
+{
+    qsizetype start = 0;
+    while (start < body.size() && (body[start] == ' ' || body[start] == '\t' ||
+                                   body[start] == '\n' || body[start] == '\r'))
+        ++start;
+    // The common case shares the body; only a reply with blanks is copied.
+    return start == 0 ? body : body.sliced(start);
+}
+
 std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
 {
-    QXmlStreamReader reader(body);
+    QXmlStreamReader reader(withoutLeadingBlanks(body));
     reader.setNamespaceProcessing(false);
 
     std::shared_ptr<XmlNode> root;
@@ -15,6 +25,10 @@ std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
             if (open.size() == size_t(kMaxDepth))
                 return nullptr;
             std::shared_ptr<XmlNode> node(new XmlNode(reader.qualifiedName().toString()));
+            // Namespaces are not processed, so a declaration is one more attribute.
+            if (const QXmlStreamAttributes attributes = reader.attributes();
+                attributes.hasAttribute(QLatin1String("xmlns")))
+                node->m_defaultNamespace = attributes.value(QLatin1String("xmlns")).toString();
             if (open.empty()) {
                 root = node;
             } else {

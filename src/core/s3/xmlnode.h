@@ -20,8 +20,11 @@ public:
 
     // The root element of body; null when the body is empty, malformed or truncated, is not XML,
     // declares a DTD (entity declarations are refused, never expanded), or nests deeper than
-    // kMaxDepth.
+    // kMaxDepth. Blanks before the document are skipped: a server that answers 200 early sends
+    // them to keep the connection open, before the XML declaration.
     static std::shared_ptr<const XmlNode> parse(const QByteArray &body);
+    // The body without the blanks (spaces, tabs, line breaks) before its first other byte.
+    static QByteArray withoutLeadingBlanks(const QByteArray &body);
 
     // Frees the subtree one node after the other, never recursing once a level.
     ~XmlNode();
@@ -33,6 +36,8 @@ public:
     // The element's own character data in arrival order, whitespace included, none of its
     // children's text. Untrimmed.
     const QString &text() const { return m_text; }
+    // The value of the element's own xmlns attribute (its default namespace); null without one.
+    const QString &defaultNamespace() const { return m_defaultNamespace; }
     const std::vector<std::shared_ptr<XmlNode>> &children() const { return m_children; }
     // Null for the root, and once the root has been released.
     std::shared_ptr<const XmlNode> parent() const { return m_parent.lock(); }
@@ -50,6 +55,7 @@ private:
 
     QString m_name;
     QString m_text;
+    QString m_defaultNamespace;
     std::vector<std::shared_ptr<XmlNode>> m_children;
     std::weak_ptr<XmlNode> m_parent;
 };

@@ -503,6 +503,7 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
     // The request for the next page leaves as soon as this one's token is known, so the server
     // works on it while this page is published.
     QCoro::Task<ObjectPage> request = fetchPage(client, target.bucket, prefix, std::nullopt, stop);
+    QSet<QString> sent;
     while (true) {
         ObjectPage page;
         try {
@@ -516,7 +517,15 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
         if (stop.stop_requested())
             co_return;
 
-        const std::optional<QString> token = nextPageToken(page);
+        // A page that gives no way on (no usable token, or one already sent) is still shown;
+        // the listing then fails after it, as at a failed page.
+        std::optional<QString> token;
+        std::optional<QString> pagingFailure;
+        try {
+            token = nextPageToken(page, sent);
+        } catch (const std::exception &error) {
+            pagingFailure = errorText(error);
+        }
         if (token)
             request = fetchPage(client, target.bucket, prefix, token, stop);
         // What the level needs of each item is worked out on the pool, while the next page is on
@@ -528,6 +537,10 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
         if (!listed.items.isEmpty()) {
             changeRows([&] { m_level->append(listed); });
             Q_EMIT itemsChanged();
+        }
+        if (pagingFailure) {
+            fail(*pagingFailure);
+            co_return;
         }
         if (!token)
             break;
@@ -591,11 +604,13 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
             co_return;
         const QString bucket = shown->bucket;
         std::optional<QString> token;
+        // Filled on the pool, one page after the other.
+        const auto sent = std::make_shared<QSet<QString>>();
         while (true) {
-            auto request = runOnPool([client, bucket, key, token] {
+            auto request = runOnPool([client, bucket, key, token, sent] {
                 const ObjectPage page =
                     client->listObjects(bucket, key, QStringLiteral("/"), token, kPageSize);
-                return FetchedPage{ListedPage::of(page), nextPageToken(page)};
+                return FetchedPage{ListedPage::of(page), nextPageToken(page, *sent)};
             });
             const FetchedPage page = co_await request;
             if (!current())

@@ -5,6 +5,10 @@
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
 
+#include <QtNumeric>
+
+#include <limits>
+
 BucketInfo::BucketInfo(AccountStore *accounts, const QUuid &accountID, const QString &bucket,
                        QObject *parent)
     : QObject(parent), m_accounts(accounts), m_accountID(accountID), m_bucket(bucket)
@@ -59,6 +63,7 @@ QCoro::Task<> BucketInfo::runCount(std::stop_token stop)
         auto made = m_accounts->client(m_accountID);
         const std::shared_ptr<R2Client> client = co_await made;
         std::optional<QString> token;
+        QSet<QString> sent;
         while (!stop.stop_requested()) {
             auto request = runOnPool([client, bucket = m_bucket, token, stop] {
                 return client->listObjects(bucket, QString(), std::nullopt, token, kPageSize, stop);
@@ -67,9 +72,12 @@ QCoro::Task<> BucketInfo::runCount(std::stop_token stop)
             if (stop.stop_requested())
                 break;
             counted.objects += page.objects.size();
-            for (const S3Object &object : page.objects)
-                counted.bytes += object.size;
-            token = nextPageToken(page);
+            // Saturates: a total past the largest count is still shown as the largest.
+            for (const S3Object &object : page.objects) {
+                if (qAddOverflow(counted.bytes, object.size, &counted.bytes))
+                    counted.bytes = std::numeric_limits<qint64>::max();
+            }
+            token = nextPageToken(page, sent);
             if (!token) {
                 complete = true;
                 break;

@@ -3,7 +3,16 @@
 
 #include <QTest>
 
-// Reading listing replies: what counts, what is skipped, what takes a default.
+namespace {
+
+QByteArray listing(const QByteArray &elements)
+{
+    return "<ListBucketResult>" + elements + "</ListBucketResult>";
+}
+
+} // namespace
+
+// Reading listing replies: what counts, what is skipped, what takes a default, what fails.
 class TstListingReader : public QObject
 {
     Q_OBJECT
@@ -25,6 +34,8 @@ private Q_SLOTS:
     void readsNestingUpToTheLimit();
     void unreadableBodiesFail_data();
     void unreadableBodiesFail();
+    void pagesThatCannotBeTakenAtTheirWordFail_data();
+    void pagesThatCannotBeTakenAtTheirWordFail();
 };
 
 void TstListingReader::bucketList()
@@ -64,23 +75,25 @@ void TstListingReader::bucketListWithoutBuckets()
 void TstListingReader::decimalSize_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("size");
-    QTest::newRow("plain") << "42" << qint64(42);
-    QTest::newRow("plus") << "+7" << qint64(7);
-    QTest::newRow("minus") << "-5" << qint64(-5);
-    QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
-    QTest::newRow("overflow") << "9223372036854775808" << qint64(0);
-    QTest::newRow("trailing letters") << "12abc" << qint64(0);
-    QTest::newRow("empty") << "" << qint64(0);
-    QTest::newRow("lone plus") << "+" << qint64(0);
-    QTest::newRow("inner blank") << "1 2" << qint64(0);
-    QTest::newRow("arabic-indic digits") << QStringLiteral("٤٢") << qint64(0);
+    QTest::addColumn<std::optional<qint64>>("size");
+    const std::optional<qint64> none;
+    QTest::newRow("plain") << "42" << std::optional<qint64>(42);
+    QTest::newRow("zero") << "0" << std::optional<qint64>(0);
+    QTest::newRow("largest") << "9223372036854775807"
+                             << std::optional<qint64>(std::numeric_limits<qint64>::max());
+    QTest::newRow("past 64 bits") << "9223372036854775808" << none;
+    QTest::newRow("negative") << "-5" << none;
+    QTest::newRow("plus") << "+7" << none;
+    QTest::newRow("trailing letters") << "12abc" << none;
+    QTest::newRow("empty") << "" << none;
+    QTest::newRow("inner blank") << "1 2" << none;
+    QTest::newRow("arabic-indic digits") << QStringLiteral("٤٢") << none;
 }
 
 void TstListingReader::decimalSize()
 {
     QFETCH(QString, text);
-    QFETCH(qint64, size);
+    QFETCH(std::optional<qint64>, size);
     QCOMPARE(ListingReader::decimalSize(text), size);
 }
 
@@ -101,35 +114,52 @@ void TstListingReader::truncation()
 {
     QFETCH(QByteArray, element);
     QFETCH(bool, truncated);
-    const ObjectPage page = ListingReader::objectPage("<R>" + element + "</R>", {});
+    const ObjectPage page = ListingReader::objectPage(listing(element), {});
     QCOMPARE(page.isTruncated, truncated);
 }
 
 void TstListingReader::nextPageToken_data()
 {
-    QTest::addColumn<QByteArray>("elements");
-    QTest::addColumn<std::optional<QString>>("token");
-    QTest::newRow("truncated with a token")
-        << QByteArray("<IsTruncated>true</IsTruncated>"
-                      "<NextContinuationToken> 1/a+b= </NextContinuationToken>")
-        << std::optional<QString>(QStringLiteral("1/a+b="));
-    // Asking again without a token would fetch the first page for ever.
-    QTest::newRow("truncated with an empty token")
-        << QByteArray("<IsTruncated>true</IsTruncated><NextContinuationToken/>")
-        << std::optional<QString>();
-    QTest::newRow("truncated without a token")
-        << QByteArray("<IsTruncated>true</IsTruncated>") << std::optional<QString>();
+    // Each page's elements; the listing fails at page `failsAt` (counted from 0), or never (-1).
+    QTest::addColumn<QByteArrayList>("pages");
+    QTest::addColumn<int>("failsAt");
+    const auto truncated = [](const QByteArray &token) {
+        return "<IsTruncated>true</IsTruncated><NextContinuationToken>" + token +
+               "</NextContinuationToken>";
+    };
+    QTest::newRow("tokens, then the end")
+        << QByteArrayList{truncated(" 1/a+b= "), truncated("2"), "<IsTruncated>false</IsTruncated>"}
+        << -1;
     QTest::newRow("not truncated, with a token")
-        << QByteArray("<IsTruncated>false</IsTruncated>"
-                      "<NextContinuationToken>t</NextContinuationToken>")
-        << std::optional<QString>();
+        << QByteArrayList{"<IsTruncated>false</IsTruncated>"
+                          "<NextContinuationToken>t</NextContinuationToken>"}
+        << -1;
+    // Asking again without a token would start over, and the count would look complete.
+    QTest::newRow("truncated with an empty token")
+        << QByteArrayList{truncated("1"), "<IsTruncated>true</IsTruncated><NextContinuationToken/>"}
+        << 1;
+    QTest::newRow("truncated without a token")
+        << QByteArrayList{"<IsTruncated>true</IsTruncated>"} << 0;
+    QTest::newRow("one token repeated") << QByteArrayList{truncated("t"), truncated("t")} << 1;
+    QTest::newRow("two tokens cycling")
+        << QByteArrayList{truncated("a"), truncated("b"), truncated("a")} << 2;
 }
 
 void TstListingReader::nextPageToken()
 {
-    QFETCH(QByteArray, elements);
-    QFETCH(std::optional<QString>, token);
-    QCOMPARE(::nextPageToken(ListingReader::objectPage("<R>" + elements + "</R>", {})), token);
+    QFETCH(QByteArrayList, pages);
+    QFETCH(int, failsAt);
+    QSet<QString> sent;
+    for (int i = 0; i < pages.size(); ++i) {
+        const ObjectPage page = ListingReader::objectPage(listing(pages[i]), {});
+        if (i == failsAt) {
+            QVERIFY_THROWS_EXCEPTION(S3Error, ::nextPageToken(page, sent));
+            return;
+        }
+        const std::optional<QString> token = ::nextPageToken(page, sent);
+        QCOMPARE(token, page.isTruncated ? page.nextContinuationToken : std::nullopt);
+    }
+    QCOMPARE(failsAt, -1);
 }
 
 void TstListingReader::objectEntries()
@@ -157,16 +187,17 @@ void TstListingReader::objectEntries()
     QVERIFY(b.etag.isEmpty());
     QVERIFY(!b.lastModified);
 
-    QVERIFY(!ListingReader::objectPage("<R/>", {}).nextContinuationToken);
+    QVERIFY(!ListingReader::objectPage("<ListBucketResult/>", {}).nextContinuationToken);
 }
 
 void TstListingReader::keysAndPrefixesAreTakenExactly()
 {
     // A blank at the end of a key names another object; it must survive the listing.
-    const QByteArray body = "<R><CommonPrefixes><Prefix> spaced/ </Prefix></CommonPrefixes>"
-                            "<CommonPrefixes><Prefix></Prefix></CommonPrefixes>"
-                            "<CommonPrefixes></CommonPrefixes>"
-                            "<Contents><Key> a.txt </Key></Contents></R>";
+    const QByteArray body =
+        "<ListBucketResult><CommonPrefixes><Prefix> spaced/ </Prefix></CommonPrefixes>"
+        "<CommonPrefixes><Prefix></Prefix></CommonPrefixes>"
+        "<CommonPrefixes></CommonPrefixes>"
+        "<Contents><Key> a.txt </Key></Contents></ListBucketResult>";
     const ObjectPage page = ListingReader::objectPage(body, {});
     QCOMPARE(page.commonPrefixes, (QStringList{QStringLiteral(" spaced/ "), QString()}));
     QCOMPARE(page.objects.size(), 1);
@@ -186,6 +217,11 @@ void TstListingReader::urlEncodedNamesAreDecodedWhenTheReplySaysSo_data()
         << QStringLiteral("cr\r lf\n tab\t one\u0001 <&>\"'");
     QTest::newRow("UTF-8") << QByteArray(" url ") << QByteArray("%C3%BC%2F%E3%83%95")
                            << QStringLiteral("ü/フ");
+    // An escaped U+FFFD is a real name, not a stand-in for bytes that failed to decode.
+    QTest::newRow("escaped replacement character")
+        << QByteArray("url") << QByteArray("x%EF%BF%BD") << QStringLiteral("x\uFFFD");
+    QTest::newRow("lower-case hex")
+        << QByteArray("url") << QByteArray("%c3%bc") << QStringLiteral("ü");
     QTest::newRow("not encoded") << QByteArray() << QByteArray("a+b%20c")
                                  << QStringLiteral("a+b%20c");
     QTest::newRow("another encoding")
@@ -198,7 +234,7 @@ void TstListingReader::urlEncodedNamesAreDecodedWhenTheReplySaysSo()
     QFETCH(QByteArray, listed);
     QFETCH(QString, name);
 
-    QByteArray body = "<R>";
+    QByteArray body = "<ListBucketResult>";
     if (!encodingType.isEmpty())
         body += "<EncodingType>" + encodingType + "</EncodingType>";
     body += "<CommonPrefixes><Prefix>" + listed +
@@ -207,7 +243,7 @@ void TstListingReader::urlEncodedNamesAreDecodedWhenTheReplySaysSo()
             listed +
             "</Key></Contents>"
             "<Contents><Key>" +
-            listed + "/</Key></Contents></R>";
+            listed + "/</Key></Contents></ListBucketResult>";
     // Listed inside the folder `name`/: its own marker is left out once decoded.
     const ObjectPage page = ListingReader::objectPage(body, name + QLatin1Char('/'));
     QCOMPARE(page.commonPrefixes, QStringList{name + QLatin1Char('/')});
@@ -217,10 +253,10 @@ void TstListingReader::urlEncodedNamesAreDecodedWhenTheReplySaysSo()
 
 void TstListingReader::folderMarkerIsLeftOutOnlyForItsOwnListing()
 {
-    const QByteArray body = "<R><Contents><Key>photos/</Key></Contents>"
+    const QByteArray body = "<ListBucketResult><Contents><Key>photos/</Key></Contents>"
                             "<Contents><Key>photos/a.jpg</Key></Contents>"
                             "<Contents><Key>photos</Key></Contents>"
-                            "<Contents><Key>/</Key></Contents></R>";
+                            "<Contents><Key>/</Key></Contents></ListBucketResult>";
     auto keys = [&](const QString &prefix) {
         QStringList result;
         for (const S3Object &object : ListingReader::objectPage(body, prefix).objects)
@@ -240,14 +276,16 @@ void TstListingReader::firstElementOfANameAndItsOwnTextCount()
 {
     // The encoding named last still applies to the names before it; elements below other
     // elements are not the page's, and CDATA is not text.
-    const QByteArray body = "<R><IsTruncated>true</IsTruncated><IsTruncated>false</IsTruncated>"
+    const QByteArray body = "<ListBucketResult><IsTruncated>true</IsTruncated>"
+                            "<IsTruncated>false</IsTruncated>"
                             "<NextContinuationToken>t<x>u</x>1</NextContinuationToken>"
                             "<Contents><Key>a%20<x>b</x>c<![CDATA[d]]></Key><Key>z</Key>"
                             "<Size>1</Size><Size>2</Size><ETag><q>x</q>\"e\"</ETag></Contents>"
                             "<Other><Contents><Key>hidden</Key></Contents></Other>"
                             "<CommonPrefixes><Prefix>p%2F</Prefix><Prefix>q/</Prefix>"
                             "</CommonPrefixes>"
-                            "<EncodingType>url</EncodingType><EncodingType>x</EncodingType></R>";
+                            "<EncodingType>url</EncodingType><EncodingType>x</EncodingType>"
+                            "</ListBucketResult>";
     const ObjectPage page = ListingReader::objectPage(body, {});
     QVERIFY(page.isTruncated);
     QCOMPARE(page.nextContinuationToken, std::optional<QString>(QStringLiteral("t1")));
@@ -262,8 +300,8 @@ void TstListingReader::readsNestingUpToTheLimit()
 {
     const auto nested = [](int levels) {
         // The root, a Contents entry with its Key, and filler levels inside the key.
-        QByteArray open = "<R><Contents><Key>k";
-        QByteArray close = "</Key></Contents></R>";
+        QByteArray open = "<ListBucketResult><Contents><Key>k";
+        QByteArray close = "</Key></Contents></ListBucketResult>";
         for (int level = 4; level <= levels; ++level) {
             open += "<n>";
             close.prepend("</n>");
@@ -281,13 +319,14 @@ void TstListingReader::unreadableBodiesFail_data()
     QTest::newRow("plain text") << QByteArray("Service Unavailable");
     QTest::newRow("truncated") << QByteArray("<ListBucketResult><Contents><Key>a");
     QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>");
-    QTest::newRow("two roots") << QByteArray("<R/><R/>");
+    QTest::newRow("two roots") << QByteArray("<ListBucketResult/><ListBucketResult/>");
     // Entities are refused, never expanded.
     QTest::newRow("entity declaration")
-        << QByteArray("<!DOCTYPE R [<!ENTITY k \"key\">]><R><Contents><Key>&k;</Key></Contents>"
-                      "</R>");
-    QTest::newRow("DTD without entities") << QByteArray("<!DOCTYPE R><R/>");
-    QTest::newRow("undeclared entity") << QByteArray("<R><Contents><Key>&k;</Key></Contents></R>");
+        << QByteArray("<!DOCTYPE R [<!ENTITY k \"key\">]><ListBucketResult><Contents><Key>&k;"
+                      "</Key></Contents></ListBucketResult>");
+    QTest::newRow("DTD without entities") << QByteArray("<!DOCTYPE R><ListBucketResult/>");
+    QTest::newRow("undeclared entity")
+        << QByteArray("<ListBucketResult><Contents><Key>&k;</Key></Contents></ListBucketResult>");
 }
 
 void TstListingReader::unreadableBodiesFail()
@@ -300,6 +339,52 @@ void TstListingReader::unreadableBodiesFail()
         QCOMPARE(e.kind(), S3Error::Kind::UnparsableResponse);
     }
     QVERIFY_THROWS_EXCEPTION(S3Error, ListingReader::buckets(body));
+}
+
+void TstListingReader::pagesThatCannotBeTakenAtTheirWordFail_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const auto sized = [](const QByteArray &size) {
+        return listing("<Contents><Key>k</Key><Size>" + size + "</Size></Contents>");
+    };
+    const auto named = [](const QByteArray &key) {
+        return listing("<EncodingType>url</EncodingType><Contents><Key>" + key +
+                       "</Key></Contents>");
+    };
+    QTest::newRow("HTML page") << QByteArray("<html><body><p>Welcome</p></body></html>");
+    QTest::newRow("another document") << QByteArray("<ListAllMyBucketsResult/>");
+    QTest::newRow("another namespace")
+        << QByteArray("<ListBucketResult xmlns=\"urn:other\"><Contents><Key>k</Key></Contents>"
+                      "</ListBucketResult>");
+    QTest::newRow("prefixed root") << QByteArray(
+        "<s3:ListBucketResult xmlns:s3=\"http://s3.amazonaws.com/doc/2006-03-01/\"/>");
+    // Invalid UTF-8 all decoded to the same U+FFFD, so a delete of one acted on another.
+    QTest::newRow("byte FF") << named("x%FF");
+    QTest::newRow("byte FE") << named("x%FE");
+    QTest::newRow("cut sequence") << named("x%C3");
+    QTest::newRow("overlong slash") << named("x%C0%AF");
+    QTest::newRow("surrogate") << named("x%ED%A0%80");
+    QTest::newRow("escape not hex") << named("%G1");
+    QTest::newRow("escape cut short") << named("x%4");
+    QTest::newRow("lone percent") << named("x%");
+    QTest::newRow("bad common prefix")
+        << listing("<EncodingType>url</EncodingType><CommonPrefixes><Prefix>x%FF/</Prefix>"
+                   "</CommonPrefixes>");
+    QTest::newRow("negative size") << sized("-5");
+    QTest::newRow("size past 64 bits") << sized("9223372036854775808");
+    QTest::newRow("size with letters") << sized("12abc");
+    QTest::newRow("empty size") << sized("  ");
+}
+
+void TstListingReader::pagesThatCannotBeTakenAtTheirWordFail()
+{
+    QFETCH(QByteArray, body);
+    try {
+        ListingReader::objectPage(body, {});
+        QFAIL("a page that cannot be trusted was accepted");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.kind(), S3Error::Kind::UnparsableResponse);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstListingReader)

@@ -26,9 +26,7 @@ private Q_SLOTS:
     void copiesInPartsKeepTheContentHeadersAndMetadata();
     void missingSourceWithoutSizeSendsNoCopy();
     void singleCopyRequest();
-    void errorInsideASuccessfulCopyIsRaised();
     void partRangesAndCompletion();
-    void errorInsideAPartCopyAbortsTheCopy();
     void createWithoutUploadIdIsNotAborted();
     void cancelledCopyIsAborted();
 
@@ -43,8 +41,6 @@ constexpr qint64 kPart = 5 * 1024 * 1024; // the smallest part moto accepts
 
 const QByteArray kCreated = "<InitiateMultipartUploadResult><UploadId>UP-9</UploadId>"
                             "</InitiateMultipartUploadResult>";
-const QByteArray kInternalError =
-    "<Error><Code>InternalError</Code><Message>We encountered an internal error.</Message></Error>";
 
 QByteArray copyPartResult(const QByteArray &etag)
 {
@@ -191,22 +187,6 @@ void TstR2ClientCopy::singleCopyRequest()
     QVERIFY(request.body.isEmpty());
 }
 
-void TstR2ClientCopy::errorInsideASuccessfulCopyIsRaised()
-{
-    FaultServer server;
-    server.enqueue(FaultServer::Reply::ok(kInternalError));
-    try {
-        faultClient(server)->copyObject(QStringLiteral("b"), QStringLiteral("k"),
-                                        QStringLiteral("b"), QStringLiteral("k2"), 10);
-        QFAIL("an error inside a 200 was taken as success");
-    } catch (const S3Error &e) {
-        QCOMPARE(e.code(), QStringLiteral("InternalError"));
-        QCOMPARE(e.httpStatus(), 200);
-    }
-    // Not retried: the reply was a success at the HTTP level.
-    QCOMPARE(server.requests().size(), 1);
-}
-
 void TstR2ClientCopy::partRangesAndCompletion()
 {
     FaultServer server;
@@ -245,29 +225,6 @@ void TstR2ClientCopy::partRangesAndCompletion()
                    "<Part><PartNumber>2</PartNumber><ETag>\"def\"</ETag></Part>"
                    "<Part><PartNumber>3</PartNumber><ETag>\"ghi\"</ETag></Part>"
                    "</CompleteMultipartUpload>"));
-}
-
-void TstR2ClientCopy::errorInsideAPartCopyAbortsTheCopy()
-{
-    FaultServer server;
-    server.enqueue(sourceHead());
-    server.enqueue(FaultServer::Reply::ok(kCreated));
-    server.enqueue(FaultServer::Reply::ok(copyPartResult("\"abc\"")));
-    server.enqueue(FaultServer::Reply::ok(kInternalError));
-    server.enqueue(FaultServer::Reply::status(204));
-    try {
-        faultClient(server, copyInParts(10, 10))
-            ->copyObject(QStringLiteral("b"), QStringLiteral("src"), QStringLiteral("b"),
-                         QStringLiteral("dst"), 25);
-        QFAIL("an error inside a part copy was taken as success");
-    } catch (const S3Error &e) {
-        QCOMPARE(e.code(), QStringLiteral("InternalError"));
-        QCOMPARE(e.httpStatus(), 200);
-    }
-    const QList<FaultServer::Request> requests = server.requests();
-    QCOMPARE(requests.size(), 5);
-    QCOMPARE(requests[4].method + ' ' + requests[4].target,
-             QByteArray("DELETE /b/dst?uploadId=UP-9"));
 }
 
 void TstR2ClientCopy::createWithoutUploadIdIsNotAborted()

@@ -19,7 +19,6 @@ private Q_SLOTS:
     void deletesExactlyTheListedKeys();
     void batchesOfAThousand();
     void noKeysSendNothing();
-    void unreadableSuccessIsSuccess();
     void reportedFailuresStopTheRest();
 
 private:
@@ -83,7 +82,7 @@ void TstR2ClientDelete::deletesExactlyTheListedKeys()
 void TstR2ClientDelete::batchesOfAThousand()
 {
     FaultServer server;
-    server.setFallback(FaultServer::Reply::ok({}));
+    server.setFallback(FaultServer::Reply::ok("<DeleteResult/>"));
     faultClient(server)->deleteObjects(QStringLiteral("b"), keyList(2500));
 
     const QList<FaultServer::Request> requests = server.requests();
@@ -114,17 +113,6 @@ void TstR2ClientDelete::noKeysSendNothing()
     FaultServer server;
     faultClient(server)->deleteObjects(QStringLiteral("b"), {});
     QVERIFY(server.requests().isEmpty());
-}
-
-void TstR2ClientDelete::unreadableSuccessIsSuccess()
-{
-    FaultServer server;
-    server.enqueue(FaultServer::Reply::ok({}));
-    server.enqueue(FaultServer::Reply::ok("not xml at all", "text/plain"));
-    const auto client = faultClient(server);
-    client->deleteObjects(QStringLiteral("b"), {QStringLiteral("one")});
-    client->deleteObjects(QStringLiteral("b"), {QStringLiteral("two")});
-    QCOMPARE(server.requests().size(), 2);
 }
 
 void TstR2ClientDelete::reportedFailuresStopTheRest()

@@ -3,11 +3,16 @@
 #include "core/s3/r2client.h"
 #include "core/s3/s3error.h"
 #include "support/faultserver.h"
+#include "support/testfiles.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
+
+using namespace Qt::StringLiterals;
 
 // The request pipeline against replies that a real server rarely gives on cue: throttling,
 // refusals, dropped connections, stalls and broken bodies.
@@ -27,6 +32,12 @@ private Q_SLOTS:
     void requestCarriesTheSignedHeadersAndNoExplicitHost();
     void listingAsksForEncodedNamesAndDecodesThem();
     void connectionIsReusedAcrossCalls();
+    void successWithoutItsResultIsNoSuccess_data();
+    void successWithoutItsResultIsNoSuccess();
+    void replyBodiesInMemoryAreBounded_data();
+    void replyBodiesInMemoryAreBounded();
+    void exceptionOfAProgressCallbackEndsTheRequest();
+    void fileTooLargeForR2FailsBeforeAnyRequest();
 
 private:
     std::unique_ptr<R2Client> client(HttpTransport::Timeouts timeouts = {});
@@ -44,7 +55,70 @@ const QByteArray kBuckets = "<ListAllMyBucketsResult><Buckets><Bucket><Name>one<
 const QByteArray kAccessDenied =
     "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>";
 
+// The requests that succeed only with a result document of their own.
+enum class Operation { Copy, PartCopy, Completion, BatchDelete };
+
+const QByteArray kBlanks = "\n \n   ";
+const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+QByteArray resultOf(Operation operation)
+{
+    switch (operation) {
+    case Operation::Copy:
+        return "<CopyObjectResult><ETag>\"c\"</ETag></CopyObjectResult>";
+    case Operation::PartCopy:
+        return "<CopyPartResult><ETag>\"p\"</ETag></CopyPartResult>";
+    case Operation::Completion:
+        return "<CompleteMultipartUploadResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+               "<ETag>\"x-2\"</ETag></CompleteMultipartUploadResult>";
+    case Operation::BatchDelete:
+        return "<DeleteResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"></DeleteResult>";
+    }
+    return {};
+}
+
+bool isUnderTest(Operation operation, const FaultServer::Request &request)
+{
+    const bool copy = request.method == "PUT" && request.headers.contains("x-amz-copy-source");
+    switch (operation) {
+    case Operation::Copy:
+        return copy && !request.target.contains("partNumber=");
+    case Operation::PartCopy:
+        return copy && request.target.contains("partNumber=");
+    case Operation::Completion:
+        return request.method == "POST" && request.target.contains("?uploadId=");
+    case Operation::BatchDelete:
+        return request.method == "POST" && request.target.contains("?delete=");
+    }
+    return false;
+}
+
+// A server that answers every request of the operation as it should, and the one under test
+// (each attempt of it) with `body`.
+FaultServer::Rule answering(Operation operation, QByteArray body)
+{
+    return [operation, body](const FaultServer::Request &request) {
+        if (isUnderTest(operation, request))
+            return FaultServer::Reply::ok(body);
+        if (request.method == "HEAD")
+            return FaultServer::Reply::ok({}, "text/plain");
+        if (request.method == "POST" && request.target.endsWith("?uploads="))
+            return FaultServer::Reply::ok("<InitiateMultipartUploadResult><UploadId>UP-1</UploadId>"
+                                          "</InitiateMultipartUploadResult>");
+        if (request.method == "DELETE")
+            return FaultServer::Reply::status(204);
+        if (request.method == "PUT" && request.target.contains("partNumber=")) {
+            FaultServer::Reply part = FaultServer::Reply::status(200);
+            part.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"u\"")));
+            return part;
+        }
+        return FaultServer::Reply::ok(resultOf(Operation::Completion));
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Operation)
 
 void TstR2ClientFaults::init()
 {
@@ -232,6 +306,165 @@ void TstR2ClientFaults::connectionIsReusedAcrossCalls()
         client->listBuckets();
     QCOMPARE(m_server->requests().size(), 3);
     QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TstR2ClientFaults::successWithoutItsResultIsNoSuccess_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("failure"); // empty: the operation succeeds
+    QTest::addColumn<int>("attempts");
+    const QString unparsable = QStringLiteral("Could not parse the server response.");
+    const QList<std::pair<Operation, const char *>> operations = {
+        {Operation::Copy, "copy"},
+        {Operation::PartCopy, "part copy"},
+        {Operation::Completion, "completion"},
+        {Operation::BatchDelete, "batch delete"}};
+    for (const auto &[operation, name] : operations) {
+        const QByteArray result = resultOf(operation);
+        // A part copy succeeds with both its parts.
+        QTest::addRow("%s: blanks, then its result", name)
+            << operation << kBlanks + kDeclaration + result << QString()
+            << (operation == Operation::PartCopy ? 2 : 1);
+        // The server failed the request after answering 200; InternalError is worth repeating.
+        QTest::addRow("%s: blanks, then an Error", name)
+            << operation
+            << kBlanks + kDeclaration +
+                   "<Error><Code>InternalError</Code><Message>We encountered an internal error. "
+                   "Please try again.</Message></Error>"
+            << QStringLiteral("InternalError: We encountered an internal error. Please try again.")
+            << 4;
+        QTest::addRow("%s: empty", name) << operation << QByteArray() << unparsable << 1;
+        QTest::addRow("%s: HTML page", name)
+            << operation << QByteArray("<html><body><h1>OK</h1></body></html>") << unparsable << 1;
+        QTest::addRow("%s: cut in the middle", name)
+            << operation << kDeclaration + result.left(result.size() / 2) << unparsable << 1;
+    }
+    QTest::newRow("copy: an Error not worth repeating")
+        << Operation::Copy << kBlanks + kAccessDenied
+        << QStringLiteral("AccessDenied: Access Denied") << 1;
+    QTest::newRow("batch delete: blanks, then failures")
+        << Operation::BatchDelete
+        << kBlanks + kDeclaration +
+               "<DeleteResult><Error><Key>a</Key><Code>AccessDenied</Code>"
+               "<Message>Access Denied</Message></Error></DeleteResult>"
+        << QStringLiteral("1 object could not be deleted: “a”: Access Denied") << 1;
+}
+
+void TstR2ClientFaults::successWithoutItsResultIsNoSuccess()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, failure);
+    QFETCH(int, attempts);
+    m_server->setRule(answering(operation, body));
+    QTemporaryDir dir;
+    R2Client::PartSizes parts;
+    parts.uploadPart = 100;
+    parts.singleCopyLimit = 10;
+    parts.copyPart = 10;
+    RetryTiming noPauses{[] { return 1.0; },
+                         [](std::chrono::milliseconds, std::stop_token) {
+                         }};
+    const R2Client client(QStringLiteral("acct.r2.cloudflarestorage.com"),
+                          S3Credentials{QStringLiteral("AKID"), QStringLiteral("secret")},
+                          R2Client::Environment{m_server->url(), noPauses, {}}, parts);
+
+    QString caught;
+    try {
+        switch (operation) {
+        case Operation::Copy:
+            client.copyObject(u"b"_s, u"src"_s, u"b"_s, u"dst"_s, 10);
+            break;
+        case Operation::PartCopy:
+            client.copyObject(u"b"_s, u"src"_s, u"b"_s, u"dst"_s, 15);
+            break;
+        case Operation::Completion:
+            client.upload(TestFiles::write(dir.filePath(u"f.bin"_s), TestFiles::pattern(150)),
+                          u"b"_s, u"dst"_s, std::nullopt, 100);
+            break;
+        case Operation::BatchDelete:
+            client.deleteObjects(u"b"_s, {u"a"_s, u"c"_s});
+            break;
+        }
+    } catch (const S3Error &e) {
+        caught = e.text();
+    }
+    QCOMPARE(caught, failure);
+
+    const QList<FaultServer::Request> requests = m_server->requests();
+    const auto sent = std::count_if(requests.begin(), requests.end(), [&](const auto &request) {
+        return isUnderTest(operation, request);
+    });
+    QCOMPARE(sent, attempts);
+    // An upload in parts that did not complete is aborted, one that did is not.
+    if (operation == Operation::PartCopy || operation == Operation::Completion) {
+        QCOMPARE(requests.last().method == "DELETE", !failure.isEmpty());
+        if (operation == Operation::PartCopy && !failure.isEmpty())
+            QVERIFY(!isUnderTest(Operation::Completion, requests[requests.size() - 2]));
+    }
+}
+
+void TstR2ClientFaults::replyBodiesInMemoryAreBounded_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("at the limit") << HttpTransport::kMaxBodyBytes;
+    QTest::newRow("one byte more") << HttpTransport::kMaxBodyBytes + 1;
+}
+
+void TstR2ClientFaults::replyBodiesInMemoryAreBounded()
+{
+    QFETCH(qint64, size);
+    const QByteArray open = "<ListAllMyBucketsResult><Buckets><Bucket><Name>one</Name></Bucket>";
+    const QByteArray close = "</Buckets></ListAllMyBucketsResult>";
+    m_server->setFallback(
+        FaultServer::Reply::ok(open + QByteArray(size - open.size() - close.size(), ' ') + close));
+    try {
+        QCOMPARE(client()->listBuckets().size(), 1);
+        QCOMPARE(size, HttpTransport::kMaxBodyBytes);
+    } catch (const NetworkError &e) {
+        QCOMPARE(size, HttpTransport::kMaxBodyBytes + 1);
+        QCOMPARE(e.text(),
+                 QStringLiteral("The server’s reply is larger than 64 MiB and was not read."));
+    }
+    // Not worth repeating: the same server would send the same reply.
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TstR2ClientFaults::exceptionOfAProgressCallbackEndsTheRequest()
+{
+    m_server->setFallback(FaultServer::Reply::status(200));
+    QTemporaryDir dir;
+    const QString path = TestFiles::write(dir.filePath(u"f.bin"_s), TestFiles::pattern(100000));
+    const auto client = this->client();
+    struct Stop
+    {
+    };
+    // The exception comes out of the upload, not through curl's C frames; the client's
+    // connections are fit for the next request.
+    QVERIFY_THROWS_EXCEPTION(Stop, client->upload(path, u"b"_s, u"k"_s, std::nullopt, 1000000,
+                                                  [](qint64, qint64) { throw Stop(); }));
+    client->upload(path, u"b"_s, u"k"_s, std::nullopt, 1000000);
+    QCOMPARE(m_server->requests().last().body.size(), 100000);
+}
+
+void TstR2ClientFaults::fileTooLargeForR2FailsBeforeAnyRequest()
+{
+    // A sparse file: its size is what counts, no byte of it is read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"huge.iso"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(R2Client::kMaxObjectBytes + 1));
+    file.close();
+    try {
+        client()->upload(path, u"b"_s, u"huge.iso"_s, std::nullopt, 100);
+        QFAIL("an upload larger than R2 stores went ahead");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), QStringLiteral("The file “huge.iso” is too large to upload: R2 stores "
+                                          "objects of at most 4.995 TiB."));
+    }
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstR2ClientFaults)

@@ -1,6 +1,7 @@
 #include "core/error.h"
 #include "core/s3/r2client.h"
 #include "core/s3/renameerror.h"
+#include "core/s3/s3error.h"
 #include "support/faultclient.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
@@ -74,8 +75,8 @@ private Q_SLOTS:
     void initTestCase();
 
     void listsEverythingBelowAPrefixPageByPage();
-    void listingEndsAtATruncatedPageWithoutAToken_data();
-    void listingEndsAtATruncatedPageWithoutAToken();
+    void listingFailsWhenItsServerMakesNoProgress_data();
+    void listingFailsWhenItsServerMakesNoProgress();
     void deletesFoldersWithEverythingBelow();
     void failedListingDeletesNothing();
     void renamesObjects();
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void failedFolderRenameRollsBack_data();
     void failedFolderRenameRollsBack();
     void cancelledFolderRenameStopsAndRollsBack();
+    void renameEndsAsItsMessageSays_data();
+    void renameEndsAsItsMessageSays();
 
 private:
     QStringList motoKeys(const QString &bucket);
@@ -114,26 +117,41 @@ void TstR2ClientOperations::listsEverythingBelowAPrefixPageByPage()
     QCOMPARE(keysOf(client->listEverything(bucket, u"none/"_s, 2)), QStringList());
 }
 
-void TstR2ClientOperations::listingEndsAtATruncatedPageWithoutAToken_data()
+void TstR2ClientOperations::listingFailsWhenItsServerMakesNoProgress_data()
 {
-    QTest::addColumn<QByteArray>("token");
-    QTest::newRow("empty token") << QByteArray("");
-    QTest::newRow("no token") << QByteArray();
+    QTest::addColumn<QList<FaultServer::Reply>>("pages");
+    // Without a usable token the next request would start over; the listing would look complete.
+    QTest::newRow("empty token") << QList<FaultServer::Reply>{page({u"a/1"_s}, true, "t2"),
+                                                              page({u"a/2"_s}, true, "")};
+    QTest::newRow("no token") << QList<FaultServer::Reply>{page({u"a/1"_s}, true, "t2"),
+                                                           page({u"a/2"_s}, true)};
+    // The same pages would come round for ever.
+    QTest::newRow("one token repeated")
+        << QList<FaultServer::Reply>{page({u"a/1"_s}, true, "t1"), page({u"a/1"_s}, true, "t1")};
+    QTest::newRow("two tokens cycling") << QList<FaultServer::Reply>{
+        page({u"a/1"_s}, true, "t1"), page({u"a/2"_s}, true, "t2"), page({u"a/1"_s}, true, "t1")};
+    // Not a listing at all, so not an empty folder either.
+    QTest::newRow("HTML page") << QList<FaultServer::Reply>{
+        FaultServer::Reply::ok("<html><body><p>Welcome</p></body></html>", "text/html")};
+    QTest::newRow("another namespace") << QList<FaultServer::Reply>{FaultServer::Reply::ok(
+        "<ListBucketResult xmlns=\"urn:other\"><IsTruncated>false</IsTruncated>"
+        "</ListBucketResult>")};
 }
 
-void TstR2ClientOperations::listingEndsAtATruncatedPageWithoutAToken()
+void TstR2ClientOperations::listingFailsWhenItsServerMakesNoProgress()
 {
-    QFETCH(QByteArray, token);
+    QFETCH(QList<FaultServer::Reply>, pages);
     FaultServer server;
-    server.enqueue(page({u"a/1"_s}, true, "t2"));
-    server.enqueue(page({u"a/2"_s}, true, token));
-    server.setFallback(page({u"a/again"_s}, true, token));
-    const auto client = faultClient(server);
-    QCOMPARE(keysOf(client->listEverything(u"bucket"_s, u"a/"_s, 1)),
-             (QStringList{u"a/1"_s, u"a/2"_s}));
-    const QList<FaultServer::Request> requests = server.requests();
-    QCOMPARE(requests.size(), 2);
-    QVERIFY(requests[1].target.contains("continuation-token=t2"));
+    for (const FaultServer::Reply &reply : std::as_const(pages))
+        server.enqueue(reply);
+    server.setFallback(denied());
+    try {
+        faultClient(server)->listEverything(u"bucket"_s, u"a/"_s, 1);
+        QFAIL("the listing ended as if complete");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.text(), u"Could not parse the server response."_s);
+    }
+    QCOMPARE(server.requests().size(), pages.size());
 }
 
 void TstR2ClientOperations::deletesFoldersWithEverythingBelow()
@@ -246,8 +264,10 @@ void TstR2ClientOperations::failedFolderRenameRollsBack_data()
     QTest::newRow("second copy refused")
         << QList<FaultServer::Reply>{copied, denied(), deleted}
         << u"Rename failed and nothing was changed: AccessDenied: Access Denied"_s << triedTwo;
+    // InternalError is worth repeating: four attempts, then the rename is rolled back.
     QTest::newRow("second copy made, its reply broken")
-        << QList<FaultServer::Reply>{copied, madeButBroken, deleted}
+        << QList<FaultServer::Reply>{copied,        madeButBroken, madeButBroken,
+                                     madeButBroken, madeButBroken, deleted}
         << u"Rename failed and nothing was changed: InternalError: We encountered an internal "
            u"error."_s
         << triedTwo;
@@ -316,6 +336,103 @@ void TstR2ClientOperations::cancelledFolderRenameStopsAndRollsBack()
     const QList<FaultServer::Request> requests = server.requests();
     QCOMPARE(requests.size(), 7);
     QCOMPARE(deletions(requests), (QList<QStringList>{{u"pics/a"_s, u"pics/b"_s}}));
+}
+
+void TstR2ClientOperations::renameEndsAsItsMessageSays_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<std::optional<QByteArray>>("copyReply");   // of the third copy
+    QTest::addColumn<std::optional<QByteArray>>("deleteReply"); // of the originals' removal
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("copiesStay");
+
+    const QByteArray blanks = "\n \n   <?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QList<std::pair<const char *, QByteArray>> copyReplies = {
+        {"blanks, then an Error",
+         blanks + "<Error><Code>InternalError</Code><Message>We encountered an internal error. "
+                  "Please try again.</Message></Error>"},
+        {"empty 200", QByteArray()},
+        {"HTML 200", "<html><body><h1>OK</h1></body></html>"},
+        {"cut document", blanks + "<CopyObjectResult><ETag>&quot;c"}};
+    for (const bool folder : {false, true}) {
+        for (const auto &[name, reply] : copyReplies) {
+            const QString underlying =
+                reply.contains("InternalError")
+                    ? u"InternalError: We encountered an internal error. Please try again."_s
+                    : u"Could not parse the server response."_s;
+            QTest::addRow("%s, copy: %s", folder ? "folder" : "file", name)
+                << folder << std::optional<QByteArray>(reply) << std::optional<QByteArray>()
+                << u"Rename failed and nothing was changed: "_s + underlying << false;
+        }
+    }
+    QTest::newRow("folder, removal: blanks, then failures")
+        << true << std::optional<QByteArray>()
+        << std::optional<QByteArray>(
+               blanks + "<DeleteResult><Error><Key>album/3.jpg</Key><Code>AccessDenied</Code>"
+                        "<Message>Access Denied</Message></Error></DeleteResult>")
+        << u"Everything was copied to “pics”, but some originals could not be removed: 1 object "
+           u"could not be deleted: “album/3.jpg”: Access Denied Delete them by hand once you've "
+           u"checked the new copy."_s
+        << true;
+}
+
+void TstR2ClientOperations::renameEndsAsItsMessageSays()
+{
+    QFETCH(bool, folder);
+    QFETCH(std::optional<QByteArray>, copyReply);
+    QFETCH(std::optional<QByteArray>, deleteReply);
+    QFETCH(QString, message);
+    QFETCH(bool, copiesStay);
+    const QString bucket = TestServices::uniqueName(u"ends"_s);
+    m_moto.createBucket(bucket);
+    QStringList originals;
+    if (folder) {
+        originals = {u"album/"_s, u"album/sub/9.jpg"_s};
+        for (int i = 1; i <= 8; ++i)
+            originals.append(u"album/%1.jpg"_s.arg(i));
+    } else {
+        originals = {u"docs/a.txt"_s};
+    }
+    for (const QString &key : std::as_const(originals))
+        m_moto.putObject(bucket, key, key.toUtf8());
+    m_moto.putObject(bucket, u"other.txt"_s, "stays");
+
+    // Moto stores; the fault server stands between, answering one request as a broken server.
+    FaultServer server;
+    server.setUpstream(m_moto.url());
+    server.setFallback(FaultServer::Reply::forward());
+    const QByteArray thirdCopy = "/" + bucket.toUtf8() + (folder ? "/pics/3.jpg" : "/docs/b.txt");
+    server.setRule([=](const FaultServer::Request &request) -> std::optional<FaultServer::Reply> {
+        if (copyReply && request.method == "PUT" && request.target == thirdCopy &&
+            request.headers.contains("x-amz-copy-source"))
+            return FaultServer::Reply::ok(*copyReply);
+        if (deleteReply && request.target.contains("?delete=") &&
+            request.body.contains("<Key>album/1.jpg</Key>"))
+            return FaultServer::Reply::ok(*deleteReply);
+        return std::nullopt;
+    });
+    const auto client = faultClient(server);
+    try {
+        if (folder)
+            client->renameFolder(bucket, u"album/"_s, u"pics/"_s);
+        else
+            client->renameObject(bucket, u"docs/a.txt"_s, u"docs/b.txt"_s, 10);
+        QFAIL("the rename reported success");
+    } catch (const RenameError &error) {
+        QCOMPARE(error.text(), message);
+    }
+
+    // Every object is still under a name, and under the names the message gives.
+    QStringList expected = originals;
+    expected.append(u"other.txt"_s);
+    if (copiesStay) {
+        for (const QString &key : std::as_const(originals))
+            expected.append(u"pics/"_s + key.mid(6));
+    }
+    expected.sort();
+    QCOMPARE(motoKeys(bucket), expected);
+    for (const QString &key : std::as_const(originals))
+        QCOMPARE(m_moto.getObject(bucket, key), key.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TstR2ClientOperations)

@@ -1,4 +1,5 @@
 #include "core/s3/s3error.h"
+#include "core/s3/xmlnode.h"
 
 #include <QTest>
 
@@ -29,9 +30,10 @@ private Q_SLOTS:
     void readsTheFirstFailureOfABatchDelete();
     void findsNoFailureInASuccessfulBatchDelete_data();
     void findsNoFailureInASuccessfulBatchDelete();
-    void throwsAnErrorDocumentInsideASuccessfulReply();
-    void passesOtherSuccessfulReplies_data();
-    void passesOtherSuccessfulReplies();
+    void readsTheExpectedResultDocument_data();
+    void readsTheExpectedResultDocument();
+    void refusesAnyOtherSuccessfulReply_data();
+    void refusesAnyOtherSuccessfulReply();
 };
 
 void TstS3Error::describesEachCase_data()
@@ -170,10 +172,9 @@ void TstS3Error::readsTheFirstFailureOfABatchDelete_data()
                       "</DeleteResult>")
         << 1 << QStringLiteral("\u201Ck\u201D: ")
         << QStringLiteral("1 object could not be deleted: \u201Ck\u201D: ");
-    QTest::newRow("any root name") << QByteArray("<Whatever><Error><Message> M </Message></Error>"
-                                                 "<Error/></Whatever>")
-                                   << 2 << "M"
-                                   << "2 objects could not be deleted: M";
+    QTest::newRow("blanks before the document")
+        << "\n \n   " + kDeleteResultOfThree << 3 << QStringLiteral("\u201Ca/b.txt\u201D: M")
+        << QStringLiteral("3 objects could not be deleted: \u201Ca/b.txt\u201D: M");
 }
 
 void TstS3Error::readsTheFirstFailureOfABatchDelete()
@@ -183,7 +184,8 @@ void TstS3Error::readsTheFirstFailureOfABatchDelete()
     QFETCH(QString, firstMessage);
     QFETCH(QString, text);
 
-    const std::optional<S3Error> error = S3Error::deleteFailures(body);
+    const std::optional<S3Error> error =
+        S3Error::deleteFailures(*S3Error::resultDocument(body, {u"DeleteResult"}));
     QVERIFY(error);
     QCOMPARE(error->kind(), S3Error::Kind::PartialDelete);
     QCOMPARE(error->failed(), failed);
@@ -194,52 +196,85 @@ void TstS3Error::readsTheFirstFailureOfABatchDelete()
 void TstS3Error::findsNoFailureInASuccessfulBatchDelete_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("empty body") << QByteArray();
     QTest::newRow("quiet result") << QByteArray(
         "<DeleteResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"></DeleteResult>");
     QTest::newRow("deleted entries only")
         << QByteArray("<DeleteResult><Deleted><Key>a</Key></Deleted></DeleteResult>");
     QTest::newRow("nested error only")
         << QByteArray("<DeleteResult><Deleted><Error/></Deleted></DeleteResult>");
-    QTest::newRow("unparsable") << QByteArray("<DeleteResult><Error>");
 }
 
 void TstS3Error::findsNoFailureInASuccessfulBatchDelete()
 {
     QFETCH(QByteArray, body);
-    QVERIFY(!S3Error::deleteFailures(body));
+    QVERIFY(!S3Error::deleteFailures(*S3Error::resultDocument(body, {u"DeleteResult"})));
 }
 
-void TstS3Error::throwsAnErrorDocumentInsideASuccessfulReply()
-{
-    try {
-        S3Error::checkEmbeddedError("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<Error><Code>InternalError</Code>"
-                                    "<Message>We encountered an internal error.</Message></Error>");
-        QFAIL("no error thrown");
-    } catch (const S3Error &error) {
-        QCOMPARE(error.kind(), S3Error::Kind::Service);
-        QCOMPARE(error.httpStatus(), 200);
-        QCOMPARE(error.code(), QStringLiteral("InternalError"));
-        QCOMPARE(error.text(), QStringLiteral("InternalError: We encountered an internal error."));
-    }
-}
-
-void TstS3Error::passesOtherSuccessfulReplies_data()
+void TstS3Error::readsTheExpectedResultDocument_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("copy result") << QByteArray(
-        "<CopyObjectResult><LastModified>2025-01-31T23:59:59.000Z</LastModified>"
-        "<ETag>\"abc\"</ETag></CopyObjectResult>");
-    QTest::newRow("unreadable") << QByteArray("<Error><Code>C</Code>");
-    QTest::newRow("plain text") << QByteArray("OK");
+    QTest::newRow("plain") << QByteArray(
+        "<CopyObjectResult><ETag>\"abc\"</ETag></CopyObjectResult>");
+    // Blanks sent to keep the connection open while the server works, before the declaration.
+    QTest::newRow("blanks, declaration, S3 namespace")
+        << QByteArray("\n \n\t\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<CopyObjectResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                      "<ETag>\"abc\"</ETag></CopyObjectResult>");
 }
 
-void TstS3Error::passesOtherSuccessfulReplies()
+void TstS3Error::readsTheExpectedResultDocument()
 {
     QFETCH(QByteArray, body);
-    S3Error::checkEmbeddedError(body);
+    const auto root = S3Error::resultDocument(body, {u"CopyObjectResult"});
+    QCOMPARE(root->childText(u"ETag"), QStringLiteral("\"abc\""));
+}
+
+void TstS3Error::refusesAnyOtherSuccessfulReply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<S3Error::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    const QString unparsable = QStringLiteral("Could not parse the server response.");
+    QTest::newRow("blanks, then an Error")
+        << QByteArray("\n \n   <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<Error><Code>InternalError</Code>"
+                      "<Message>We encountered an internal error.</Message></Error>")
+        << S3Error::Kind::Service
+        << QStringLiteral("InternalError: We encountered an internal error.");
+    QTest::newRow("empty") << QByteArray() << S3Error::Kind::UnparsableResponse << unparsable;
+    QTest::newRow("blanks only") << QByteArray("\n   \n") << S3Error::Kind::UnparsableResponse
+                                 << unparsable;
+    QTest::newRow("HTML page") << QByteArray("<html><body><h1>OK</h1></body></html>")
+                               << S3Error::Kind::UnparsableResponse << unparsable;
+    QTest::newRow("cut in the middle")
+        << QByteArray("<?xml version=\"1.0\"?><CopyObjectResult><ETag>\"abc\"</ETag>")
+        << S3Error::Kind::UnparsableResponse << unparsable;
+    QTest::newRow("another result")
+        << QByteArray("<CopyPartResult><ETag>\"abc\"</ETag></CopyPartResult>")
+        << S3Error::Kind::UnparsableResponse << unparsable;
+    QTest::newRow("another namespace")
+        << QByteArray("<CopyObjectResult xmlns=\"urn:other\"><ETag>x</ETag></CopyObjectResult>")
+        << S3Error::Kind::UnparsableResponse << unparsable;
+    QTest::newRow("prefixed") << QByteArray("<s3:CopyObjectResult xmlns:s3=\"urn:other\"/>")
+                              << S3Error::Kind::UnparsableResponse << unparsable;
+    QTest::newRow("plain text") << QByteArray("OK") << S3Error::Kind::UnparsableResponse
+                                << unparsable;
+}
+
+void TstS3Error::refusesAnyOtherSuccessfulReply()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(S3Error::Kind, kind);
+    QFETCH(QString, text);
+    try {
+        S3Error::resultDocument(body, {u"CopyObjectResult"});
+        QFAIL("a reply without its result document was taken as success");
+    } catch (const S3Error &error) {
+        QCOMPARE(error.kind(), kind);
+        QCOMPARE(error.text(), text);
+        if (kind == S3Error::Kind::Service)
+            QCOMPARE(error.httpStatus(), 200);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstS3Error)

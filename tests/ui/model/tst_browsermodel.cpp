@@ -258,8 +258,11 @@ void TstBrowserModel::truncatedPageWithoutTokenEndsTheListing()
 
     m_rig->browser()->open(m_rig->account(), QStringLiteral("bucket"));
     QTRY_VERIFY(!m_rig->browser()->isLoading());
+    // The page is shown, and the listing says it did not end as a listing should.
     QCOMPARE(keysOf(m_rig->browser()->items()),
              (QStringList{QStringLiteral("d/"), QStringLiteral("a.txt")}));
+    QCOMPARE(m_rig->browser()->listingError(),
+             std::optional<QString>(QStringLiteral("Could not parse the server response.")));
     QTest::qWait(100);
     QCOMPARE(m_rig->server().requests().size(), 1);
 }

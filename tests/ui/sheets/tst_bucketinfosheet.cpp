@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <limits>
+
 #include <memory>
 
 Q_DECLARE_METATYPE(R2Jurisdiction)
@@ -33,7 +35,8 @@ private Q_SLOTS:
     void countsEveryObjectPageByPage();
     void emptyBucketAndFailedPage();
     void closingEndsTheLocationRequestAndTheCount();
-    void aTruncatedPageWithoutATokenEndsTheCount();
+    void aTruncatedPageWithoutATokenFailsTheCount();
+    void totalSizeSaturatesInsteadOfOverflowing();
     void requestsUseTheAccountAsEditedSinceTheSheetOpened();
 
 private:
@@ -211,12 +214,13 @@ void TstBucketInfoSheet::closingEndsTheLocationRequestAndTheCount()
     QCOMPARE(server.requests().size(), qsizetype(2));
 }
 
-void TstBucketInfoSheet::aTruncatedPageWithoutATokenEndsTheCount()
+void TstBucketInfoSheet::aTruncatedPageWithoutATokenFailsTheCount()
 {
     m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
     FaultServer &server = m_rig->server();
     server.enqueue(FaultServer::Reply::ok("<LocationConstraint/>"));
-    // Every page says there is more, and gives nothing to ask for it with.
+    // Every page says there is more, and gives nothing to ask for it with: what was counted is
+    // not the whole bucket, so no count is shown as if it were.
     server.setFallback(FaultServer::Reply::ok(
         "<ListBucketResult><IsTruncated>true</IsTruncated><KeyCount>1</KeyCount>"
         "<Contents><Key>k1</Key><Size>5</Size></Contents>"
@@ -226,10 +230,30 @@ void TstBucketInfoSheet::aTruncatedPageWithoutATokenEndsTheCount()
     QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
 
     QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
-    QTRY_VERIFY(sheet->contentsLabel()->isVisible());
-    QCOMPARE(sheet->contentsLabel()->text(), QStringLiteral("1 objects, 5 bytes"));
+    QTRY_VERIFY(sheet->calculateButton()->isVisible());
+    QVERIFY(!sheet->contentsLabel()->isVisible());
     QVERIFY(!sheet->countingIndicator()->isVisible());
     QCOMPARE(server.requests().size(), qsizetype(2));
+}
+
+void TstBucketInfoSheet::totalSizeSaturatesInsteadOfOverflowing()
+{
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    FaultServer &server = m_rig->server();
+    server.enqueue(FaultServer::Reply::ok("<LocationConstraint/>"));
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    server.enqueue(FaultServer::Reply::ok(
+        S3Replies::objectPage({S3Object{QStringLiteral("a"), largest, std::nullopt, {}},
+                               S3Object{QStringLiteral("b"), largest, std::nullopt, {}}},
+                              {}, false)));
+    const Account account = m_rig->connect();
+    BucketInfoSheet *sheet = openSheet(account, Bucket{QStringLiteral("b"), std::nullopt});
+    QTRY_COMPARE(sheet->value(QStringLiteral("Location")), QStringLiteral("auto"));
+
+    QTest::mouseClick(sheet->calculateButton(), Qt::LeftButton);
+    QTRY_VERIFY(sheet->contentsLabel()->isVisible());
+    QCOMPARE(sheet->contentsLabel()->text(),
+             QStringLiteral("2 objects, ") + Formatters::byteCount(largest));
 }
 
 void TstBucketInfoSheet::requestsUseTheAccountAsEditedSinceTheSheetOpened()
