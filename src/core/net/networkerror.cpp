@@ -67,3 +67,8 @@ NetworkError NetworkError::fromCurlCode(int curlCode)
     }
     return NetworkError(curlCode, QString::fromUtf8(text));
 }
+
+NetworkError NetworkError::cutShort(QString text)
+{
+    return NetworkError(CURLE_PARTIAL_FILE, std::move(text));
+}

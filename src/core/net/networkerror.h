@@ -20,6 +20,9 @@ public:
 
     // The user-facing error for a curl result code.
     static NetworkError fromCurlCode(int curlCode);
+    // A reply body that ended before all of it came, which curl could not tell (no length was
+    // given): worth repeating, like a connection lost mid-body, but shown with `text`.
+    static NetworkError cutShort(QString text);
 
 private:
     int m_curlCode;

@@ -148,15 +148,19 @@ public:
     // folder, so nothing appears at the destination unless the whole reply arrived; the
     // temporary file is removed on every path. A keepBoth download gets the user's usual file
     // mode; a replaced file (a preview copy) keeps 0600. A destination holding U+0000 is refused
-    // before anything is sent.
+    // before anything is sent. The download is whole only when every byte came: as many as the
+    // reply's Content-Length, or without one as many as `expectedSize` (the size the listing or
+    // the head gave); otherwise it fails with a NetworkError naming the file.
     QString download(const QString &bucket, const QString &key, const QString &destination,
                      ExistingFilePolicy policy, const Progress &progress = {},
-                     std::stop_token stop = {}) const;
+                     std::stop_token stop = {},
+                     std::optional<qint64> expectedSize = std::nullopt) const;
     // The same to `relativePath` below a download folder, whose folders are made and entered by
     // descriptor (see DownloadFolder) before the body is fetched.
     QString download(const QString &bucket, const QString &key, DownloadFolder &folder,
                      const QString &relativePath, ExistingFilePolicy policy,
-                     const Progress &progress = {}, std::stop_token stop = {}) const;
+                     const Progress &progress = {}, std::stop_token stop = {},
+                     std::optional<qint64> expectedSize = std::nullopt) const;
 
     // A pre-signed GET link; sends nothing. Absent when no valid URL results.
     std::optional<QUrl> presignedURL(const QString &bucket, const QString &key,
