@@ -1,12 +1,14 @@
 #include "core/s3/r2client.h"
 #include "core/s3/s3object.h"
 #include "core/transfers/transfermanager.h"
+#include "support/faultserver.h"
 #include "support/fileaccesschecks.h"
 #include "support/motofixture.h"
 #include "support/testfiles.h"
 #include "support/testservices.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/browserharness.h"
+#include "ui/support/s3replies.h"
 #include "ui/support/uitesthome.h"
 
 #include <QDir>
@@ -95,6 +97,9 @@ private Q_SLOTS:
 
     void folderDownloadSkipsKeysNamingAFolder_data();
     void folderDownloadSkipsKeysNamingAFolder();
+    void folderDownloadQueuesEachPageAsItComes_data();
+    void folderDownloadQueuesEachPageAsItComes();
+    void downloadCutShortPlacesNothing();
     void folderDownloadNeverFollowsLinks();
     void folderUploadSaysWhatItCannotReadOrName();
     void uploadedFilesAreReadWithoutFollowingLinks();
@@ -158,6 +163,13 @@ void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
     m_rig->browser()->download({BrowserItem::folder(u"d/"_s)}, local.path());
     QTRY_COMPARE(m_rig->transfers()->transfers().size(), saved.isNull() ? 1 : 2);
     QCOMPARE(m_rig->finishTransfers(), QStringList());
+    // What is left out is said, never passed over in silence.
+    const std::optional<QString> told =
+        saved.isNull() ? std::optional(u"One item was not downloaded because its name can’t be "
+                                       u"used as a file name: “"_s +
+                                       key + u"”."_s)
+                       : std::nullopt;
+    QCOMPARE(m_rig->browser()->errorMessage(), told);
     QStringList expected{u"d/x.txt"_s};
     if (!saved.isNull())
         expected.append(saved);
@@ -166,6 +178,80 @@ void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
     QCOMPARE(TestFiles::read(local.filePath(u"d/x.txt"_s)), QByteArray("x"));
     if (!saved.isNull())
         QCOMPARE(TestFiles::read(local.filePath(saved)), QByteArray("hostile"));
+}
+
+void TstBrowserTransfers::folderDownloadQueuesEachPageAsItComes_data()
+{
+    QTest::addColumn<FaultServer::Reply>("lastPage");
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<std::optional<QString>>("told");
+    const auto page = [](const QStringList &keys) {
+        QList<S3Object> objects;
+        for (const QString &key : keys)
+            objects.append({key, 1, std::nullopt, u"e"_s});
+        return FaultServer::Reply::ok(S3Replies::objectPage(objects, {}, false));
+    };
+    QTest::newRow("the listing ends")
+        << page({u"d/./c.txt"_s, u"d/sub/.."_s, u"d/c.txt"_s, u"d/../x"_s})
+        << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}
+        << std::optional(u"4 items were not downloaded because their names can’t be used as file "
+                         u"names: “d/..”, “d/./c.txt”, “d/sub/..” and 1 more."_s);
+    QTest::newRow("a later page fails")
+        << FaultServer::Reply::status(403, S3Replies::error(u"AccessDenied"_s, u"Access Denied"_s))
+        << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << std::optional(u"AccessDenied: Access Denied One item was not downloaded because its "
+                         u"name can’t be used as a file name: “d/..”."_s);
+    // The first files are queued before the last page is listed.
+    QTest::newRow("a later page still coming")
+        << FaultServer::Reply::stall() << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << std::optional<QString>();
+}
+
+void TstBrowserTransfers::folderDownloadQueuesEachPageAsItComes()
+{
+    QFETCH(FaultServer::Reply, lastPage);
+    QFETCH(QStringList, queued);
+    QFETCH(std::optional<QString>, told);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::listingPage({}, {u"d/"_s}, false)));
+    m_rig->open(u"media"_s);
+    // The queue holds them, so only the listing reaches the server.
+    m_rig->transfers()->setMaxConcurrent(0);
+    QList<S3Object> first;
+    for (const QString &key : {u"d/a.txt"_s, u"d/.."_s, u"d/b.txt"_s})
+        first.append({key, 1, std::nullopt, u"e"_s});
+    m_rig->server().enqueue(
+        FaultServer::Reply::ok(S3Replies::objectPage(first, {}, true, u"page-2"_s)));
+    m_rig->server().enqueue(lastPage);
+
+    QTemporaryDir local;
+    m_rig->browser()->download({BrowserItem::folder(u"d/"_s)}, local.path());
+    QTRY_COMPARE(m_rig->server().requests().size(), 3);
+    QVERIFY(m_rig->server().requests().last().target.contains("continuation-token=page-2"));
+    const auto names = [this] {
+        QStringList found;
+        for (const auto &transfer : m_rig->transfers()->transfers())
+            found.append(transfer->name());
+        return found;
+    };
+    QTRY_COMPARE(names(), queued);
+    QTRY_COMPARE(m_rig->browser()->errorMessage(), told);
+}
+
+void TstBrowserTransfers::downloadCutShortPlacesNothing()
+{
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    m_rig->open(u"media"_s);
+    // Without a length the reply's end is the connection's: the listed size tells it was cut.
+    m_rig->server().setFallback(FaultServer::Reply::endingAtClose(TestFiles::pattern(1024 * 1024)));
+    QTemporaryDir local;
+    m_rig->browser()->download({BrowserItem::file({u"in/big.bin"_s, 8 * 1024 * 1024, {}, {}})},
+                               local.path());
+    QCOMPARE(m_rig->finishTransfers(),
+             QStringList{u"big.bin: The file “big.bin” wasn’t downloaded whole: 1048576 bytes "
+                         u"arrived where 8388608 were expected."_s});
+    QCOMPARE(filesBelow(local.path()), QStringList());
 }
 
 void TstBrowserTransfers::folderDownloadNeverFollowsLinks()
