@@ -136,9 +136,11 @@ public:
     // Uploads the file in one request when its size is at most `multipartThreshold`, else in
     // parts. The body is streamed from disk. A failed upload in parts is aborted on the server
     // before the failure is reported, also when it was cancelled. A file that cannot be read (a
-    // folder, a FIFO) is a FileError with the system's reason, and nothing is sent.
-    // The file is opened once, checked to be a regular file and read from that descriptor,
-    // every part of it.
+    // folder, a FIFO) is a FileError, and nothing is sent; so is a top that is no longer what
+    // the walk found (`source.walked`). The file is opened once, checked to be a regular file
+    // and read from that descriptor, every part of it. A file written to while it is read (its
+    // size, modification or change time differ when its last byte has been read) fails with a
+    // FileError before the server has all of it, so no mixed object is ever stored.
     void upload(const UploadSource &source, const QString &bucket, const QString &key,
                 const std::optional<QString> &contentType, qint64 multipartThreshold,
                 const Progress &progress = {}, std::stop_token stop = {}) const;

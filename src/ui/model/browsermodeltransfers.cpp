@@ -76,8 +76,8 @@ void BrowserModel::upload(const QStringList &paths)
         // Opened when the transfer starts: a walk of many files holds no descriptor for each.
         m_transfers->enqueue(
             Transfer::Kind::Upload, name, bucket + QLatin1Char('/') + entry.key, entry.size,
-            [client, source = UploadSource(entry.top, entry.below), bucket, key = entry.key,
-             contentType, threshold](std::stop_token stop, TransferManager::Progress progress) {
+            [client, source = entry.source(), bucket, key = entry.key, contentType,
+             threshold](std::stop_token stop, TransferManager::Progress progress) {
                 client->upload(source, bucket, key, contentType, threshold, progress, stop);
             });
     }

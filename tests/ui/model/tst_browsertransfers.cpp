@@ -103,6 +103,7 @@ private Q_SLOTS:
     void folderDownloadNeverFollowsLinks();
     void folderUploadSaysWhatItCannotReadOrName();
     void uploadedFilesAreReadWithoutFollowingLinks();
+    void uploadRefusesAGivenPathSwappedAfterTheWalk();
 
 private:
     // A harness on moto with the browser open at the bucket.
@@ -339,6 +340,49 @@ void TstBrowserTransfers::uploadedFilesAreReadWithoutFollowingLinks()
     QCOMPARE(page.objects.size(), 1);
     QCOMPARE(page.objects.first().key, u"picked.txt"_s);
     QCOMPARE(m_moto->getObject(bucket, u"picked.txt"_s), QByteArray("secret"));
+}
+
+void TstBrowserTransfers::uploadRefusesAGivenPathSwappedAfterTheWalk()
+{
+    const QString bucket = TestServices::uniqueName(u"tops"_s);
+    m_moto->createBucket(bucket);
+    openBucket(bucket);
+    const PlantedFolder local;
+    const QString photo = TestFiles::write(local.chosen(u"photo.jpg"_s), "jpeg");
+    const QString song = TestFiles::write(local.chosen(u"song.mp3"_s), "mp3");
+    {
+        const FileAccessChecks checks;
+        QVERIFY2(checks.isActive(), qPrintable(checks.failure()));
+        m_rig->browser()->upload({local.chosen(u"Photos"_s), photo, song});
+    }
+    QCOMPARE(m_rig->transfers()->transfers().size(), 4);
+
+    // The chosen folder and a dropped file swapped for links after the walk, another file for a
+    // FIFO, before the transfers start.
+    QVERIFY(QDir().rename(local.chosen(u"Photos"_s), local.chosen(u"Moved"_s)));
+    QVERIFY(QFile::link(local.outside(QString()), local.chosen(u"Photos"_s)));
+    TestFiles::write(local.outside(u"a.jpg"_s), "outside jpeg");
+    QVERIFY(QFile::remove(photo));
+    QVERIFY(QFile::link(local.outside(u"secret.txt"_s), photo));
+    QVERIFY(QFile::remove(song));
+    QCOMPARE(::mkfifo(QFile::encodeName(song).constData(), 0600), 0);
+
+    QStringList failures = m_rig->finishTransfers();
+    failures.sort();
+    QCOMPARE(failures,
+             (QStringList{
+                 u"a.jpg: The file “a.jpg” couldn’t be read because “Photos” is a symbolic link."_s,
+                 u"b.png: The file “b.png” couldn’t be read because “Photos” is a symbolic link."_s,
+                 u"photo.jpg: The file “photo.jpg” couldn’t be read because “photo.jpg” is a "
+                 u"symbolic link."_s,
+                 u"song.mp3: The file “song.mp3” couldn’t be read because it is not a regular "
+                 u"file."_s}));
+    const ObjectPage page =
+        m_moto->client()->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000);
+    QCOMPARE(page.objects.size(), 0);
+    // The planted folder cleans up what it planted.
+    QVERIFY(QFile::remove(local.chosen(u"Photos"_s)));
+    QVERIFY(QDir().rename(local.chosen(u"Moved"_s), local.chosen(u"Photos"_s)));
 }
 
 QTEST_GUILESS_MAIN(TstBrowserTransfers)
