@@ -170,8 +170,8 @@ void R2Client::multipartUpload(const FileRange &file, const QString &bucket, con
             makeRequest("PUT", objectPath(bucket, key), partQuery, {}, {}, kUnsignedPayload);
         // Each part streams its own byte range. A file that shrank since its size was taken
         // fails the part with a FileError: a part is never sent short, and the object is never
-        // completed with bytes missing.
-        // The file's last byte is checked for a change since the file was opened.
+        // completed with bytes missing. Once the last part's bytes are read, the file is checked
+        // for a change since it was opened.
         const bool last = offset + length == fileSize;
         request.http.bodyFile =
             FileRange{file.fd, file.name, offset, length, last ? file.atEnd : nullptr};
