@@ -240,7 +240,7 @@ private:
         using Action = FaultServer::Reply::Action;
         switch (reply.action) {
         case Action::Respond: {
-            bool closes = !keepAlive;
+            bool closes = !keepAlive || reply.endsAtClose;
             for (const auto &[name, value] : reply.headers)
                 closes = closes || (name.toLower() == "connection" && value.toLower() == "close");
             m_socket->write(headBytes(reply));
@@ -286,7 +286,7 @@ private:
             hasLength = hasLength || name.toLower() == "content-length";
             head += name + ": " + value + "\r\n";
         }
-        if (!hasLength)
+        if (!hasLength && !reply.endsAtClose)
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         return head + "\r\n";
     }
@@ -336,6 +336,14 @@ FaultServer::Reply FaultServer::Reply::dropMidBody(int status, QByteArray body,
     Reply reply = Reply::status(status, std::move(body));
     reply.action = Action::DropMidBody;
     reply.bodyBytesBeforeDrop = bytesBeforeDrop;
+    return reply;
+}
+
+FaultServer::Reply FaultServer::Reply::endingAtClose(QByteArray body)
+{
+    Reply reply = Reply::ok(std::move(body), "application/octet-stream");
+    reply.headers.append({QByteArray("Connection"), QByteArray("close")});
+    reply.endsAtClose = true;
     return reply;
 }
 

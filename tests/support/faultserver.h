@@ -33,6 +33,8 @@ public:
         Action action = Action::Respond;
         int statusCode = 200; // not `status`: that name is the factory below
         QList<QPair<QByteArray, QByteArray>> headers; // Content-Length is added unless given
+        // Respond: no Content-Length at all; the connection's close ends the body.
+        bool endsAtClose = false;
         QByteArray body;
         // DropMidBody: headers with the full Content-Length, this many body bytes, then close.
         qint64 bodyBytesBeforeDrop = 0;
@@ -46,6 +48,8 @@ public:
         // Answers as soon as the request's head is in, without reading its body, then closes.
         static Reply refuseBeforeBody(int status, QByteArray body);
         static Reply dropMidBody(int status, QByteArray body, qint64 bytesBeforeDrop);
+        // A 200 whose body has no length: it ends where the server closes the connection.
+        static Reply endingAtClose(QByteArray body);
         // Reads the request and never answers; the socket stays open until the server stops.
         static Reply stall();
         // Sends the request on to the upstream server and its reply back (see setUpstream).

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // A byte range of a local file open as `fd` (its owner keeps it open while the request runs),
@@ -15,6 +16,9 @@ struct FileRange
     QString name;
     qint64 offset = 0;
     qint64 length = 0;
+    // Called when the range's last byte has been read, before it is sent: what it throws fails
+    // the request, so the server never has the whole body.
+    std::function<void()> atEnd;
 };
 
 // One HTTP request, exactly as it goes on the wire. The URL is already encoded text (it is sent

@@ -64,6 +64,8 @@ size_t readBody(char *buffer, size_t size, size_t count, void *userData)
                 return CURL_READFUNC_ABORT;
             }
             x->bodySent += got;
+            if (x->bodySent == x->bodyLength && file->atEnd)
+                file->atEnd();
             return size_t(got);
         }
         memcpy(buffer, x->request->body.constData() + x->bodySent, size_t(wanted));

@@ -74,3 +74,8 @@ NetworkError NetworkError::replyTooLarge()
         CURLE_WRITE_ERROR,
         QStringLiteral("The server’s reply is larger than 64 MiB and was not read."));
 }
+
+NetworkError NetworkError::cutShort(QString text)
+{
+    return NetworkError(CURLE_PARTIAL_FILE, std::move(text));
+}

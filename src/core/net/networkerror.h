@@ -22,6 +22,9 @@ public:
     static NetworkError fromCurlCode(int curlCode);
     // A reply body longer than the transport holds in memory; final, never retried.
     static NetworkError replyTooLarge();
+    // A reply body that ended before all of it came, which curl could not tell (no length was
+    // given): worth repeating, like a connection lost mid-body, but shown with `text`.
+    static NetworkError cutShort(QString text);
 
 private:
     int m_curlCode;

@@ -11,10 +11,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kHiddenNameAttempts = 100;
+constexpr qint64 kCopyBufferBytes = 1024 * 1024;
 // Leaves room for the dot and the suffix within the system's 255 bytes of a name.
 constexpr qsizetype kHiddenNameStemBytes = 200;
 
@@ -61,12 +63,39 @@ QByteArray hiddenName(const QString &name)
         QStringLiteral("The file “%1” couldn’t be moved: %2.").arg(name, systemErrorText(error)));
 }
 
+// Hard links are not to be had on this file system.
+bool cannotLink(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP;
+}
+
+// Copies the first `size` bytes of `from`, read at offsets, to `to`. 0 or errno.
+int copyStaged(int from, int to, qint64 size)
+{
+    QByteArray buffer(qMin<qint64>(size, kCopyBufferBytes), Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const ssize_t got = ::pread(from, buffer.data(),
+                                    size_t(qMin<qint64>(buffer.size(), size - done)), off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return EIO;
+        if (const int error = LocalFiles::writeAll(to, buffer.constData(), got); error != 0)
+            return error;
+        done += got;
+    }
+    return 0;
+}
+
 } // namespace
 
 PartialDownload::PartialDownload(int folder, const QString &name) : m_folder(folder)
 {
     if (canLinkUnnamedFiles()) {
-        m_file = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        // Readable too: where nothing can be linked, its bytes are copied into place.
+        m_file = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
         if (m_file.isOpen())
             return;
         // Only a file system without unnamed files goes on to the hidden name.
@@ -75,9 +104,8 @@ PartialDownload::PartialDownload(int folder, const QString &name) : m_folder(fol
     }
     for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
         const QByteArray candidate = hiddenName(name);
-        m_file =
-            FileDescriptor(::openat(folder, candidate.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        m_file = FileDescriptor(::openat(folder, candidate.constData(),
+                                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (m_file.isOpen()) {
             m_hiddenName = candidate;
             return;
@@ -99,15 +127,21 @@ void PartialDownload::write(const char *data, qint64 size)
     // Straight to the descriptor: a full disk shows at once, with the system's reason.
     if (const int error = LocalFiles::writeAll(m_file.get(), data, size); error != 0)
         throwSaveError(error);
+    m_size += size;
 }
 
 QString PartialDownload::place(const QString &name, mode_t mode, Existing existing)
 {
     if (::fchmod(m_file.get(), mode) != 0)
         throwSaveError(errno);
+    m_mode = mode;
     // A late write error (a network file system) shows at the close: a hidden file is closed
-    // before its rename; an unnamed one needs its descriptor to be linked.
+    // before its rename, keeping a duplicate for a copy; an unnamed one needs its descriptor to
+    // be linked.
     if (!m_hiddenName.isEmpty()) {
+        m_staged = FileDescriptor(::fcntl(m_file.get(), F_DUPFD_CLOEXEC, 0));
+        if (!m_staged.isOpen())
+            throwSaveError(errno);
         if (const int error = m_file.close(); error != 0)
             throwSaveError(error);
     }
@@ -133,9 +167,12 @@ void PartialDownload::link(const QString &name)
     if (m_hiddenName.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_file.get());
         if (::linkat(AT_FDCWD, self.constData(), m_folder, target->constData(),
-                     AT_SYMLINK_FOLLOW) != 0) {
-            throwPlaceError(errno, name);
+                     AT_SYMLINK_FOLLOW) == 0) {
+            return;
         }
+        if (!cannotLink(errno))
+            throwPlaceError(errno, name);
+        copyTo(*target, name);
         return;
     }
     if (::renameat2(m_folder, m_hiddenName.constData(), m_folder, target->constData(),
@@ -145,7 +182,33 @@ void PartialDownload::link(const QString &name)
     // A file system without the flag: link() refuses an existing name as well.
     if (errno != EINVAL)
         throwPlaceError(errno, name);
-    if (::linkat(m_folder, m_hiddenName.constData(), m_folder, target->constData(), 0) != 0)
+    if (::linkat(m_folder, m_hiddenName.constData(), m_folder, target->constData(), 0) == 0) {
+        ::unlinkat(m_folder, m_hiddenName.constData(), 0);
+        return;
+    }
+    if (!cannotLink(errno))
         throwPlaceError(errno, name);
+    copyTo(*target, name);
     ::unlinkat(m_folder, m_hiddenName.constData(), 0);
+}
+
+void PartialDownload::copyTo(const QByteArray &target, const QString &name)
+{
+    // Created exclusively and never through a link: a name that is taken is refused as a link
+    // would refuse it, and the next numbered name is tried.
+    FileDescriptor copy(::openat(m_folder, target.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy.isOpen())
+        throwPlaceError(errno, name);
+    const int from = m_hiddenName.isEmpty() ? m_file.get() : m_staged.get();
+    int error = copyStaged(from, copy.get(), m_size);
+    if (error == 0 && ::fchmod(copy.get(), m_mode) != 0)
+        error = errno;
+    if (const int closeError = copy.close(); error == 0)
+        error = closeError;
+    if (error != 0) {
+        // Only what this copy made is removed.
+        ::unlinkat(m_folder, target.constData(), 0);
+        throwPlaceError(error, name);
+    }
 }

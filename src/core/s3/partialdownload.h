@@ -9,9 +9,11 @@
 // A download's body while it is written: a file in its destination folder itself, so putting it
 // in place is a link or a rename on one file system and a small temporary folder never limits a
 // download. Preferably an unnamed file (O_TMPFILE), linked into place through its descriptor;
-// where the file system has none, a hidden ".<name>.cairnbox-XXXXXX" made exclusively. Mode 0600
-// while it is written. Unless it was put in place, it is removed as it goes out of scope, so no
-// failure or cancel leaves anything behind. One thread at a time.
+// where the file system has none, a hidden ".<name>.cairnbox-XXXXXX" made exclusively. Where it
+// has neither hard links nor a rename that refuses to replace (some FUSE and network mounts), the
+// final name is created exclusively and the bytes are copied into it. Mode 0600 while it is
+// written. Unless it was put in place, it is removed as it goes out of scope, so no failure or
+// cancel leaves anything behind. One thread at a time.
 class PartialDownload
 {
 public:
@@ -23,6 +25,8 @@ public:
 
     // Appends, unbuffered. Throws FileError with the system's reason (a full disk).
     void write(const char *data, qint64 size);
+    // The bytes written so far.
+    qint64 size() const { return m_size; }
 
     enum class Existing { keepBoth, replace };
     // Gives the file its final mode, then the name `name` in the folder: when the name is taken,
@@ -33,9 +37,14 @@ public:
 
 private:
     void link(const QString &name);
+    void copyTo(const QByteArray &target, const QString &name);
 
     int m_folder;
     FileDescriptor m_file;
+    // The staged bytes for a copy, open after a hidden file's descriptor was closed.
+    FileDescriptor m_staged;
     QByteArray m_hiddenName; // empty for an unnamed file
+    mode_t m_mode = 0600;
+    qint64 m_size = 0;
     bool m_placed = false;
 };

@@ -144,9 +144,12 @@ public:
     // Uploads the file in one request when its size is at most `multipartThreshold`, else in
     // parts. The body is streamed from disk. A failed upload in parts is aborted on the server
     // before the failure is reported, also when it was cancelled. A file that cannot be read (a
-    // folder, a FIFO) is a FileError with the system's reason, and nothing is sent.
-    // The file is opened once, checked to be a regular file and read from that descriptor,
-    // every part of it. A file larger than kMaxObjectBytes is a FileError before any request.
+    // folder, a FIFO) is a FileError, and nothing is sent; so is a top that is no longer what
+    // the walk found (`source.walked`). The file is opened once, checked to be a regular file
+    // and read from that descriptor, every part of it. A file written to while it is read (its
+    // size, modification or change time differ when its last byte has been read) fails with a
+    // FileError before the server has all of it, so no mixed object is ever stored. A file
+    // larger than kMaxObjectBytes is a FileError before any request.
     void upload(const UploadSource &source, const QString &bucket, const QString &key,
                 const std::optional<QString> &contentType, qint64 multipartThreshold,
                 const Progress &progress = {}, std::stop_token stop = {}) const;
@@ -156,15 +159,19 @@ public:
     // folder, so nothing appears at the destination unless the whole reply arrived; the
     // temporary file is removed on every path. A keepBoth download gets the user's usual file
     // mode; a replaced file (a preview copy) keeps 0600. A destination holding U+0000 is refused
-    // before anything is sent.
+    // before anything is sent. The download is whole only when every byte came: as many as the
+    // reply's Content-Length, or without one as many as `expectedSize` (the size the listing or
+    // the head gave); otherwise it fails with a NetworkError naming the file.
     QString download(const QString &bucket, const QString &key, const QString &destination,
                      ExistingFilePolicy policy, const Progress &progress = {},
-                     std::stop_token stop = {}) const;
+                     std::stop_token stop = {},
+                     std::optional<qint64> expectedSize = std::nullopt) const;
     // The same to `relativePath` below a download folder, whose folders are made and entered by
     // descriptor (see DownloadFolder) before the body is fetched.
     QString download(const QString &bucket, const QString &key, DownloadFolder &folder,
                      const QString &relativePath, ExistingFilePolicy policy,
-                     const Progress &progress = {}, std::stop_token stop = {}) const;
+                     const Progress &progress = {}, std::stop_token stop = {},
+                     std::optional<qint64> expectedSize = std::nullopt) const;
 
     // A pre-signed GET link; sends nothing. Absent when no valid URL results.
     std::optional<QUrl> presignedURL(const QString &bucket, const QString &key,

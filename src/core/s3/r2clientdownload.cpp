@@ -1,6 +1,7 @@
 #include "core/s3/r2client.h"
 
 #include "core/error.h"
+#include "core/net/networkerror.h"
 #include "core/s3/downloadfolder.h"
 #include "core/s3/localfiles.h"
 #include "core/s3/partialdownload.h"
@@ -10,9 +11,30 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// A reply's body may end with its connection, which curl cannot tell from its end when no length
+// was given: every byte must have come before the file is placed.
+void checkWhole(const HttpResponse &response, qint64 received, std::optional<qint64> expected,
+                const QString &name)
+{
+    bool known = false;
+    const qint64 length = response.header("content-length").toLongLong(&known);
+    if (known && length >= 0)
+        expected = length;
+    if (!expected || *expected == received)
+        return;
+    throw NetworkError::cutShort(
+        QStringLiteral("The file “%1” wasn’t downloaded whole: %2 bytes arrived where %3 were "
+                       "expected.")
+            .arg(name, QString::number(received), QString::number(*expected)));
+}
+
+} // namespace
+
 QString R2Client::download(const QString &bucket, const QString &key, const QString &destination,
                            ExistingFilePolicy policy, const Progress &progress,
-                           std::stop_token stop) const
+                           std::stop_token stop, std::optional<qint64> expectedSize) const
 {
     if (!LocalFiles::systemPath(destination)) {
         throw FileError(QStringLiteral("“%1” can't be saved as a file name.")
@@ -20,12 +42,13 @@ QString R2Client::download(const QString &bucket, const QString &key, const QStr
     }
     const QFileInfo place(destination);
     DownloadFolder folder(place.absolutePath());
-    return download(bucket, key, folder, place.fileName(), policy, progress, stop);
+    return download(bucket, key, folder, place.fileName(), policy, progress, stop, expectedSize);
 }
 
 QString R2Client::download(const QString &bucket, const QString &key, DownloadFolder &folder,
                            const QString &relativePath, ExistingFilePolicy policy,
-                           const Progress &progress, std::stop_token stop) const
+                           const Progress &progress, std::stop_token stop,
+                           std::optional<qint64> expectedSize) const
 {
     const qsizetype slash = relativePath.lastIndexOf(QLatin1Char('/'));
     const QString subfolder = relativePath.left(qMax<qsizetype>(slash, 0));
@@ -47,7 +70,8 @@ QString R2Client::download(const QString &bucket, const QString &key, DownloadFo
             options.sink = [&file](const char *data, qint64 size) {
                 file->write(data, size);
             };
-            performChecked(request, stop, options);
+            const HttpResponse response = performChecked(request, stop, options);
+            checkWhole(response, file->size(), expectedSize, name);
             return file;
         },
         stop, m_retryTiming);

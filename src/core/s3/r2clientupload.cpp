@@ -33,47 +33,105 @@ QString nameOf(const UploadSource &source)
         QStringLiteral("The file “%1” couldn’t be read: %2.").arg(name, systemErrorText(error)));
 }
 
+[[noreturn]] void throwLink(const QString &name, const QString &link)
+{
+    throw FileError(
+        QStringLiteral("The file “%1” couldn’t be read because “%2” is a symbolic link.")
+            .arg(name, link));
+}
+
+[[noreturn]] void throwChanged(const QString &name)
+{
+    throw FileError(QStringLiteral("The file “%1” changed while it was uploaded.").arg(name));
+}
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The open file and what it was when opened: a write since changes its size, its modification
+// time or its change time.
+struct OpenedSource
+{
+    FileDescriptor file;
+    struct stat opened = {};
+};
+
+// A top that is not what the walk found is refused: a link put there now leads elsewhere.
+void checkWalked(const UploadSource &source, const struct stat &info, const QByteArray &top,
+                 const QString &name)
+{
+    const std::optional<UploadSource::Identity> &walked = source.walked;
+    if (!walked)
+        return;
+    if (info.st_dev == walked->device && info.st_ino == walked->inode &&
+        (!walked->size || *walked->size == info.st_size)) {
+        return;
+    }
+    struct stat entry = {};
+    if (::lstat(top.constData(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        const QString &path = source.top;
+        throwLink(name, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    throwChanged(name);
+}
+
 // Opens the file once; its body, every part of it, is read from this descriptor. Opening never
-// waits for a FIFO's writer.
-FileDescriptor openSource(const UploadSource &source)
+// waits for a FIFO's writer. Its body is read at offsets, for parts and retries, so only a
+// regular file will do.
+OpenedSource openSource(const UploadSource &source)
 {
     const QString name = nameOf(source);
     const std::optional<QByteArray> top = LocalFiles::systemPath(source.top);
     if (!top)
         throwUnreadable(name, EINVAL);
+    OpenedSource result;
     if (source.below.isEmpty()) {
-        FileDescriptor file(::open(top->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!file.isOpen())
+        result.file = FileDescriptor(::open(top->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!result.file.isOpen())
             throwUnreadable(name, errno);
-        return file;
+    } else {
+        const FileDescriptor folder(::open(top->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isOpen())
+            throwUnreadable(name, errno);
+        struct stat info = {};
+        if (::fstat(folder.get(), &info) != 0)
+            throwUnreadable(name, errno);
+        checkWalked(source, info, *top, name);
+        Beneath::Failure failure;
+        result.file = Beneath::openFile(folder.get(), source.below, failure);
+        if (!result.file.isOpen() && failure.error == ELOOP)
+            throwLink(name, failure.path);
+        if (!result.file.isOpen())
+            throwUnreadable(name, failure.error);
     }
-    const FileDescriptor folder(::open(top->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
+    if (::fstat(result.file.get(), &result.opened) != 0)
         throwUnreadable(name, errno);
-    Beneath::Failure failure;
-    FileDescriptor file = Beneath::openFile(folder.get(), source.below, failure);
-    if (!file.isOpen() && failure.error == ELOOP) {
+    if (S_ISDIR(result.opened.st_mode))
+        throwUnreadable(name, EISDIR);
+    if (!S_ISREG(result.opened.st_mode)) {
         throw FileError(
-            QStringLiteral("The file “%1” couldn’t be read because “%2” is a symbolic link.")
-                .arg(name, failure.path));
+            QStringLiteral("The file “%1” couldn’t be read because it is not a regular file.")
+                .arg(name));
     }
-    if (!file.isOpen())
-        throwUnreadable(name, failure.error);
-    return file;
+    if (source.below.isEmpty())
+        checkWalked(source, result.opened, *top, name);
+    return result;
 }
 
-// The size of the open file. Its body is read at offsets, for parts and retries, so only a
-// regular file will do.
-qint64 regularFileSize(const FileDescriptor &file, const QString &name)
+// Run once the file's last byte has been read: a file written to since it was opened may have
+// sent old bytes for some parts and new ones for others, and is never stored.
+void checkUnchanged(const OpenedSource &source, const QString &name)
 {
-    struct stat info = {};
-    if (::fstat(file.get(), &info) != 0)
+    struct stat now = {};
+    if (::fstat(source.file.get(), &now) != 0)
         throwUnreadable(name, errno);
-    if (S_ISDIR(info.st_mode))
-        throwUnreadable(name, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throwUnreadable(name, ESPIPE);
-    return info.st_size;
+    const struct stat &opened = source.opened;
+    if (now.st_size != opened.st_size || !sameTime(now.st_mtim, opened.st_mtim) ||
+        !sameTime(now.st_ctim, opened.st_ctim)) {
+        throwChanged(name);
+    }
 }
 
 } // namespace
@@ -91,9 +149,11 @@ void R2Client::upload(const UploadSource &source, const QString &bucket, const Q
                       const std::optional<QString> &contentType, qint64 multipartThreshold,
                       const Progress &progress, std::stop_token stop) const
 {
-    const FileDescriptor opened = openSource(source);
+    const OpenedSource opened = openSource(source);
     const QString name = nameOf(source);
-    const FileRange file{opened.get(), name, 0, regularFileSize(opened, name)};
+    const FileRange file{opened.file.get(), name, 0, opened.opened.st_size, [&opened, name] {
+                             checkUnchanged(opened, name);
+                         }};
     // The service would refuse it only after everything before its last part was sent.
     if (file.length > kMaxObjectBytes) {
         throw FileError(
@@ -126,8 +186,11 @@ void R2Client::multipartUpload(const FileRange &file, const QString &bucket, con
             makeRequest("PUT", objectPath(bucket, key), partQuery, {}, {}, kUnsignedPayload);
         // Each part streams its own byte range. A file that shrank since its size was taken
         // fails the part with a FileError: a part is never sent short, and the object is never
-        // completed with bytes missing.
-        request.http.bodyFile = FileRange{file.fd, file.name, offset, length};
+        // completed with bytes missing. Once the last part's bytes are read, the file is checked
+        // for a change since it was opened.
+        const bool last = offset + length == fileSize;
+        request.http.bodyFile =
+            FileRange{file.fd, file.name, offset, length, last ? file.atEnd : nullptr};
         HttpTransport::Options options;
         if (progress) {
             options.progress = [&progress, offset, fileSize](qint64 done, qint64) {

@@ -243,9 +243,12 @@ private:
     QCoro::Task<> runRename(Target target, BrowserItem item, QString newKey);
     QCoro::Task<> runQuickLook(std::shared_ptr<R2Client> client, QString bucket, BrowserItem item,
                                QString destination);
+    // What the folder downloads of one download call left out, told together.
+    struct FolderDownloadReport;
     QCoro::Task<> runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
                                     QString folderKey, QString shownPrefix,
-                                    std::shared_ptr<DownloadFolder> folder);
+                                    std::shared_ptr<DownloadFolder> folder,
+                                    std::shared_ptr<FolderDownloadReport> report);
 
     // The store's client of the account's id (its current record), for the synchronous
     // operations on a shown, and so listed, bucket; throws as the store does, or when the

@@ -175,7 +175,7 @@ QCoro::Task<> BrowserModel::runQuickLook(std::shared_ptr<R2Client> client, QStri
         auto fetch = runOnPool([client, bucket, item, destination, alive] {
             // A replaced file keeps the private mode of the download's temporary file.
             return client->download(bucket, item.key, destination,
-                                    R2Client::ExistingFilePolicy::replace, {}, alive);
+                                    R2Client::ExistingFilePolicy::replace, {}, alive, item.size);
         });
         const QString saved = co_await fetch;
         if (!alive.stop_requested())

@@ -1,5 +1,23 @@
 #include "ui/model/browsermodeltext.h"
 
+namespace {
+
+// At least two items, quoted: the first three by name, the rest counted.
+QString namedList(const QStringList &items)
+{
+    constexpr qsizetype kNamed = 3;
+    QStringList named;
+    for (const QString &item : items.first(qMin(items.size(), kNamed)))
+        named.append(QStringLiteral("“") + item + QStringLiteral("”"));
+    if (items.size() > kNamed)
+        return named.join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 more").arg(items.size() - kNamed);
+    return named.first(named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           named.last();
+}
+
+} // namespace
+
 namespace BrowserText {
 
 QString credentialsUnreadable()
@@ -26,24 +44,32 @@ QString duplicateUploadKeys(qsizetype count, const QString &firstKey)
 
 QString unreadableUploadItems(const QStringList &items)
 {
-    constexpr qsizetype kNamed = 3;
     if (items.size() == 1) {
         return QStringLiteral("One item was not uploaded because it couldn’t be read or its name "
                               "can’t be used as a name in the bucket: “") +
                items.first() + QStringLiteral("”.");
     }
-    QStringList named;
-    for (const QString &item : items.first(qMin(items.size(), kNamed)))
-        named.append(QStringLiteral("“") + item + QStringLiteral("”"));
-    const QString list = items.size() > kNamed
-                             ? named.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" and %1 more").arg(items.size() - kNamed)
-                             : named.first(named.size() - 1).join(QStringLiteral(", ")) +
-                                   QStringLiteral(" and ") + named.last();
     return QString::number(items.size()) +
            QStringLiteral(" items were not uploaded because they couldn’t be read or their names "
                           "can’t be used as names in the bucket: ") +
-           list + QLatin1Char('.');
+           namedList(items) + QLatin1Char('.');
+}
+
+QString unsavableFolderKeys(const QStringList &keys)
+{
+    // A NUL cannot be shown: it stands as U+FFFD, as a byte that is not UTF-8 does in a name.
+    QStringList shown = keys;
+    for (QString &key : shown)
+        key.replace(QChar(0), QChar::ReplacementCharacter);
+    if (shown.size() == 1) {
+        return QStringLiteral("One item was not downloaded because its name can’t be used as a "
+                              "file name: “") +
+               shown.first() + QStringLiteral("”.");
+    }
+    return QString::number(shown.size()) +
+           QStringLiteral(" items were not downloaded because their names can’t be used as file "
+                          "names: ") +
+           namedList(shown) + QLatin1Char('.');
 }
 
 } // namespace BrowserText

@@ -15,5 +15,8 @@ QString duplicateUploadKeys(qsizetype count, const QString &firstKey);
 // Items of a folder upload that could not be read (folders) or named (names that are not valid
 // UTF-8), in walk order; the first few are named.
 QString unreadableUploadItems(const QStringList &items);
+// Keys of a folder download that name no file below the chosen folder (a "." or ".." piece, a
+// NUL), as paths below the folder shown, in listing order; the first few are named.
+QString unsavableFolderKeys(const QStringList &keys);
 
 } // namespace BrowserText

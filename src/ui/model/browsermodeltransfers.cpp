@@ -29,17 +29,22 @@ qint64 multipartThreshold()
     return qint64(*megabytes) * 1048576;
 }
 
-// Where a listed key of a folder download goes, as a path below the chosen folder: the key below
-// `base`. Absent for folder markers, keys outside `base` and keys with no safe place, which are
-// not downloaded.
-std::optional<QString> folderDownloadPlace(const QString &key, const QString &base)
-{
-    if (key.endsWith(QLatin1Char('/')) || !key.startsWith(base))
-        return std::nullopt;
-    return LocalFiles::folderDownloadPath(key.mid(base.size()));
-}
-
 } // namespace
+
+struct BrowserModel::FolderDownloadReport
+{
+    QStringList failures;
+    // Keys below their folder that name no file there, in listing order.
+    QStringList unsavable;
+
+    QString text() const
+    {
+        QStringList parts = failures;
+        if (!unsavable.isEmpty())
+            parts.append(BrowserText::unsavableFolderKeys(unsavable));
+        return parts.join(QLatin1Char(' '));
+    }
+};
 
 void BrowserModel::uploadPanel()
 {
@@ -71,8 +76,8 @@ void BrowserModel::upload(const QStringList &paths)
         // Opened when the transfer starts: a walk of many files holds no descriptor for each.
         m_transfers->enqueue(
             Transfer::Kind::Upload, name, bucket + QLatin1Char('/') + entry.key, entry.size,
-            [client, source = UploadSource(entry.top, entry.below), bucket, key = entry.key,
-             contentType, threshold](std::stop_token stop, TransferManager::Progress progress) {
+            [client, source = entry.source(), bucket, key = entry.key, contentType,
+             threshold](std::stop_token stop, TransferManager::Progress progress) {
                 client->upload(source, bucket, key, contentType, threshold, progress, stop);
             });
     }
@@ -114,9 +119,10 @@ void BrowserModel::download(const QList<BrowserItem> &items, const QString &fold
     const QString shownPrefix = m_prefix;
     // One for the whole download: its folders are made and checked once, for every file.
     const auto chosen = std::make_shared<DownloadFolder>(folder);
+    const auto report = std::make_shared<FolderDownloadReport>();
     for (const BrowserItem &item : items) {
         if (item.isFolder) {
-            runFolderDownload(client, shown->bucket, item.key, shownPrefix, chosen);
+            runFolderDownload(client, shown->bucket, item.key, shownPrefix, chosen, report);
             continue;
         }
         const QString name = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
@@ -131,7 +137,8 @@ void BrowserModel::download(const QList<BrowserItem> &items, const QString &fold
 
 QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, QString bucket,
                                               QString folderKey, QString shownPrefix,
-                                              std::shared_ptr<DownloadFolder> folder)
+                                              std::shared_ptr<DownloadFolder> folder,
+                                              std::shared_ptr<FolderDownloadReport> report)
 {
     const std::stop_token alive = m_operations.token();
     // Paths stay relative to the folder shown when the download began; a folder that is not
@@ -141,23 +148,52 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
         const QString path = folderKey.chopped(1);
         base = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    auto request = runOnPool([client, bucket, folderKey, alive] {
-        return client->listEverything(bucket, folderKey, kPageSize, alive);
-    });
-    QList<S3Object> objects;
-    try {
-        objects = co_await request;
-    } catch (const std::exception &error) {
-        if (!alive.stop_requested())
-            setErrorMessage(errorText(error));
-        co_return;
-    }
-    if (alive.stop_requested())
-        co_return;
-    for (const S3Object &object : std::as_const(objects)) {
-        if (const std::optional<QString> relative = folderDownloadPlace(object.key, base))
-            enqueueDownload(client, bucket, object, folder, *relative);
-    }
+    // Each page's files are queued as the page comes, so the first downloads start while the
+    // listing goes on, and a later page's failure leaves what earlier pages queued.
+    std::optional<QString> token;
+    QSet<QString> sent;
+    const qsizetype unsavableBefore = report->unsavable.size();
+    do {
+        auto request = runOnPool([client, bucket, folderKey, token, alive] {
+            return client->listObjects(bucket, folderKey, std::nullopt, token, kPageSize, alive);
+        });
+        const auto fail = [this, &report](const std::exception &error) {
+            if (const QString text = errorText(error); !report->failures.contains(text))
+                report->failures.append(text);
+            setErrorMessage(report->text());
+        };
+        ObjectPage page;
+        try {
+            page = co_await request;
+        } catch (const std::exception &error) {
+            if (!alive.stop_requested())
+                fail(error);
+            co_return;
+        }
+        if (alive.stop_requested())
+            co_return;
+        for (const S3Object &object : std::as_const(page.objects)) {
+            // Folder markers make no local folder.
+            if (object.key.endsWith(QLatin1Char('/')) || !object.key.startsWith(base))
+                continue;
+            const QString relativeKey = object.key.mid(base.size());
+            if (const std::optional<QString> relative =
+                    LocalFiles::folderDownloadPath(relativeKey)) {
+                enqueueDownload(client, bucket, object, folder, *relative);
+            } else {
+                report->unsavable.append(relativeKey);
+            }
+        }
+        try {
+            token = nextPageToken(page, sent);
+        } catch (const std::exception &error) {
+            fail(error);
+            co_return;
+        }
+    } while (token);
+    // Told once the listing has ended, as a folder upload tells what it could not read.
+    if (report->unsavable.size() > unsavableBefore)
+        setErrorMessage(report->text());
 }
 
 void BrowserModel::enqueueDownload(const std::shared_ptr<R2Client> &client, const QString &bucket,
@@ -168,9 +204,9 @@ void BrowserModel::enqueueDownload(const std::shared_ptr<R2Client> &client, cons
     const QString name = object.key.mid(object.key.lastIndexOf(QLatin1Char('/')) + 1);
     m_transfers->enqueue(
         Transfer::Kind::Download, name, bucket + QLatin1Char('/') + object.key, object.size,
-        [client, bucket, key = object.key, folder,
+        [client, bucket, key = object.key, size = object.size, folder,
          relativePath](std::stop_token stop, TransferManager::Progress progress) {
             client->download(bucket, key, *folder, relativePath,
-                             R2Client::ExistingFilePolicy::keepBoth, progress, stop);
+                             R2Client::ExistingFilePolicy::keepBoth, progress, stop, size);
         });
 }

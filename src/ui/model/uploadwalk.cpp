@@ -33,8 +33,10 @@ QString joined(const QString &path, const QString &name)
 class FolderWalk
 {
 public:
-    FolderWalk(UploadWalk::Plan &plan, QSet<QString> &keys, QString top, QString keyBase)
-        : m_plan(plan), m_keys(keys), m_top(std::move(top)), m_keyBase(std::move(keyBase))
+    FolderWalk(UploadWalk::Plan &plan, QSet<QString> &keys, QString top,
+               UploadSource::Identity walked, QString keyBase)
+        : m_plan(plan), m_keys(keys), m_top(std::move(top)), m_walked(walked),
+          m_keyBase(std::move(keyBase))
     {}
 
     // `fd` is the open folder at `below` (its path inside the top folder) and is taken over;
@@ -95,13 +97,14 @@ public:
             return;
         }
         m_keys.insert(key);
-        m_plan.entries.append({m_top, below, key, size});
+        m_plan.entries.append({m_top, below, key, size, m_walked});
     }
 
 private:
     UploadWalk::Plan &m_plan;
     QSet<QString> &m_keys;
     const QString m_top;
+    const UploadSource::Identity m_walked;
     const QString m_keyBase;
 };
 
@@ -122,7 +125,12 @@ Plan plan(const QStringList &paths, const QString &prefix)
     for (const QString &given : paths) {
         const QString path = QDir::cleanPath(given);
         const QFileInfo info(path);
-        if (info.isFile()) {
+        // The item given is the user's choice: a link there is followed.
+        const QByteArray systemPath = QFile::encodeName(path);
+        struct stat found = {};
+        if (path.contains(QChar(0)) || ::stat(systemPath.constData(), &found) != 0)
+            continue;
+        if (S_ISREG(found.st_mode)) {
             // Two entries with one key would both "complete", and the later would silently
             // replace the earlier: the first one wins and the others are reported.
             const QString key = prefix + info.fileName();
@@ -131,19 +139,22 @@ Plan plan(const QStringList &paths, const QString &prefix)
                 continue;
             }
             keys.insert(key);
-            result.entries.append({path, QString(), key, info.size()});
+            result.entries.append(
+                {path, QString(), key, found.st_size, {found.st_dev, found.st_ino, found.st_size}});
             continue;
         }
-        if (!info.isDir())
+        if (!S_ISDIR(found.st_mode))
             continue;
-        // The folder given is the user's choice: a link there is followed.
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        const int fd = ::open(systemPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &found) != 0) {
+            if (fd >= 0)
+                ::close(fd);
             result.unreadable.append(info.fileName());
             continue;
         }
-        FolderWalk walk(result, keys, path, prefix + info.fileName() + QLatin1Char('/'));
+        // The folder walked is the one its files are read from: its own descriptor says which.
+        FolderWalk walk(result, keys, path, {found.st_dev, found.st_ino, std::nullopt},
+                        prefix + info.fileName() + QLatin1Char('/'));
         walk.walk(fd, QString(), info.fileName());
     }
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/s3/uploadsource.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,8 @@
 // nothing. Paths are cleaned first, so "photos/" and "photos" are one folder. Folders are read
 // by descriptor, one piece at a time, so a name that is not valid UTF-8 is still found (and
 // reported: it cannot become a key). Files are not opened here: each upload opens its own when it
-// starts. Synchronous; any thread.
+// starts, and refuses a given path that is no longer the item the walk found there. Synchronous;
+// any thread.
 namespace UploadWalk {
 
 struct Entry
@@ -20,8 +23,9 @@ struct Entry
     QString below; // the file's path inside the folder `top`; empty when `top` is the file
     QString key;
     qint64 size = 0;
+    UploadSource::Identity walked; // what `top` was when walked
     QString name() const;
-    bool operator==(const Entry &) const = default;
+    UploadSource source() const { return UploadSource(top, below, walked); }
 };
 
 struct Plan

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void interruptedDownloadIsRetried_data();
     void interruptedDownloadIsRetried();
     void cancelledDownloadLeavesNothing();
+    void downloadIsWholeOnlyWhenEveryByteCame_data();
+    void downloadIsWholeOnlyWhenEveryByteCame();
 
 private:
     QStringList temporaryFiles() const;
@@ -376,6 +378,52 @@ void TstR2ClientDownload::cancelledDownloadLeavesNothing()
                                  stop.get_token()));
     QVERIFY(!QFile::exists(destination));
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TstR2ClientDownload::downloadIsWholeOnlyWhenEveryByteCame_data()
+{
+    const QByteArray data = TestFiles::pattern(8 * 1024 * 1024, 5);
+    QTest::addColumn<FaultServer::Reply>("reply");
+    QTest::addColumn<std::optional<qint64>>("listedSize");
+    QTest::addColumn<bool>("whole");
+    // Without a length, the end of the connection looks like the end of the body.
+    QTest::newRow("no length, cut short")
+        << FaultServer::Reply::endingAtClose(data.left(1024 * 1024))
+        << std::optional<qint64>(data.size()) << false;
+    QTest::newRow("no length, every byte")
+        << FaultServer::Reply::endingAtClose(data) << std::optional<qint64>(data.size()) << true;
+    // The reply's own length outranks a listing that may be older than the object.
+    QTest::newRow("a length, listed size older") << body(data) << std::optional<qint64>(5) << true;
+}
+
+void TstR2ClientDownload::downloadIsWholeOnlyWhenEveryByteCame()
+{
+    QFETCH(FaultServer::Reply, reply);
+    QFETCH(std::optional<qint64>, listedSize);
+    QFETCH(bool, whole);
+    FaultServer server;
+    server.setFallback(reply);
+    const QString destination = m_root->filePath(QStringLiteral("big.bin"));
+    const auto download = [&] {
+        return faultClient(server)->download(QStringLiteral("b"), QStringLiteral("big.bin"),
+                                             destination, R2Client::ExistingFilePolicy::keepBoth,
+                                             {}, {}, listedSize);
+    };
+    if (whole) {
+        QCOMPARE(download(), destination);
+        QCOMPARE(TestFiles::read(destination).size(), 8 * 1024 * 1024);
+        return;
+    }
+    try {
+        download();
+        QFAIL("a download cut short was placed");
+    } catch (const NetworkError &e) {
+        QCOMPARE(e.text(), QStringLiteral("The file “big.bin” wasn’t downloaded whole: 1048576 "
+                                          "bytes arrived where 8388608 were expected."));
+    }
+    // Repeated like a lost connection, and nothing is placed under any name.
+    QCOMPARE(server.requests().size(), 4);
+    QCOMPARE(everythingBelow(m_root->path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstR2ClientDownload)

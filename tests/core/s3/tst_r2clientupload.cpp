@@ -13,7 +13,9 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Uploads in one request and in parts: against moto for what is stored, against the fault server
 // for the requests and the replies moto does not give on cue.
@@ -30,6 +32,10 @@ private Q_SLOTS:
     void thresholdDecidesTheMethod();
     void partsGoUpInOrderAndReadBackIdentical();
     void fileThatShrinksFailsAndAborts();
+    void fileThatChangesWhileItUploadsIsNeverStored_data();
+    void fileThatChangesWhileItUploadsIsNeverStored();
+    void topThatIsNoLongerWhatTheWalkFoundIsRefused_data();
+    void topThatIsNoLongerWhatTheWalkFoundIsRefused();
     void cancelledUploadIsAborted();
 
     void requestsOfAnUploadInParts();
@@ -69,6 +75,18 @@ FaultServer::Reply partReply(const QByteArray &etag)
     FaultServer::Reply reply = FaultServer::Reply::status(200);
     reply.headers.append({"ETag", etag});
     return reply;
+}
+
+// What a walk records of a path (a link there followed).
+UploadSource::Identity identityOf(const QString &path, bool withSize)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    UploadSource::Identity identity{info.st_dev, info.st_ino, std::nullopt};
+    if (withSize)
+        identity.size = info.st_size;
+    return identity;
 }
 
 QString md5Hex(const QByteArray &data)
@@ -216,6 +234,114 @@ void TstR2ClientUpload::fileThatShrinksFailsAndAborts()
     QVERIFY(!m_moto.client()->objectExists(m_bucket, key));
 }
 
+void TstR2ClientUpload::fileThatChangesWhileItUploadsIsNeverStored_data()
+{
+    QTest::addColumn<qint64>("threshold");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("rewritten in place, in parts") << kPart << false;
+    QTest::newRow("grown, in parts") << kPart << true;
+    QTest::newRow("rewritten in place, in one request") << 4 * kPart << false;
+    QTest::newRow("grown, in one request") << 4 * kPart << true;
+}
+
+void TstR2ClientUpload::fileThatChangesWhileItUploadsIsNeverStored()
+{
+    // Written to while the second part's bytes go out (in one request: its second 5 MiB): the
+    // first bytes sent are the old ones, the rest would be new.
+    QFETCH(qint64, threshold);
+    QFETCH(bool, grows);
+    const QString path = file(QStringLiteral("changes.bin"), TestFiles::pattern(3 * kPart, 4));
+    // In the past, so a write within the clock's tick of the opening still shows.
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0), 0);
+    const QString key = QStringLiteral("changes/") + QString::fromLatin1(QTest::currentDataTag());
+    bool written = false;
+    try {
+        m_moto.client(smallParts(kPart))
+            ->upload(path, m_bucket, key, std::nullopt, threshold, [&](qint64 done, qint64) {
+                if (written || done <= kPart)
+                    return;
+                QFile change(path);
+                QVERIFY(change.open(grows ? QIODevice::Append : QIODevice::ReadWrite));
+                change.write(TestFiles::pattern(grows ? 1000 : 3 * kPart, 5));
+                written = true;
+            });
+        QFAIL("a file that changed while it was read was stored");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), QStringLiteral("The file “changes.bin” changed while it was uploaded."));
+    }
+    QVERIFY(written);
+    QVERIFY(m_moto.multipartUploads(m_bucket).isEmpty());
+    QVERIFY(!m_moto.client()->objectExists(m_bucket, key));
+}
+
+void TstR2ClientUpload::topThatIsNoLongerWhatTheWalkFoundIsRefused_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("file swapped for a link")
+        << QStringLiteral("link")
+        << QStringLiteral("The file “photo.jpg” couldn’t be read because “photo.jpg” is a "
+                          "symbolic link.");
+    QTest::newRow("file replaced by another")
+        << QStringLiteral("replace")
+        << QStringLiteral("The file “photo.jpg” changed while it was uploaded.");
+    QTest::newRow("file grown since the walk")
+        << QStringLiteral("grow")
+        << QStringLiteral("The file “photo.jpg” changed while it was uploaded.");
+    QTest::newRow("file swapped for a FIFO")
+        << QStringLiteral("fifo")
+        << QStringLiteral("The file “photo.jpg” couldn’t be read because it is not a regular "
+                          "file.");
+    QTest::newRow("folder swapped for a link")
+        << QStringLiteral("folder link")
+        << QStringLiteral("The file “a.jpg” couldn’t be read because “Photos” is a symbolic "
+                          "link.");
+}
+
+void TstR2ClientUpload::topThatIsNoLongerWhatTheWalkFoundIsRefused()
+{
+    QFETCH(QString, swap);
+    QFETCH(QString, text);
+    const QTemporaryDir dir;
+    const QString secret =
+        TestFiles::write(dir.filePath(QStringLiteral("elsewhere/a.jpg")), "PRIVATE KEY MATERIAL");
+    const QString photo = TestFiles::write(dir.filePath(QStringLiteral("photo.jpg")), "jpeg");
+    const QString folder = dir.filePath(QStringLiteral("Photos"));
+    TestFiles::write(folder + QStringLiteral("/a.jpg"), "jpeg");
+    const bool ofFolder = swap == QLatin1String("folder link");
+    const UploadSource source =
+        ofFolder ? UploadSource(folder, QStringLiteral("a.jpg"), identityOf(folder, false))
+                 : UploadSource(photo, {}, identityOf(photo, true));
+
+    // After the walk, before the upload opens it.
+    const QByteArray photoPath = QFile::encodeName(photo);
+    if (swap == QLatin1String("link")) {
+        QVERIFY(QFile::remove(photo));
+        QVERIFY(QFile::link(secret, photo));
+    } else if (swap == QLatin1String("replace")) {
+        TestFiles::write(photo + QStringLiteral(".new"), "jpeg");
+        QCOMPARE(::rename((photoPath + ".new").constData(), photoPath.constData()), 0);
+    } else if (swap == QLatin1String("grow")) {
+        TestFiles::write(photo, "jpeg, longer");
+    } else if (swap == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(photo));
+        QCOMPARE(::mkfifo(photoPath.constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder));
+    }
+    FaultServer server;
+    try {
+        faultClient(server)->upload(source, QStringLiteral("b"), QStringLiteral("k"), std::nullopt,
+                                    100);
+        QFAIL("a swapped top was uploaded");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), text);
+    }
+    QVERIFY(server.requests().isEmpty());
+}
+
 void TstR2ClientUpload::cancelledUploadIsAborted()
 {
     const QString path = file(QStringLiteral("cancelled.bin"), TestFiles::pattern(3 * kPart, 5));
@@ -358,16 +484,20 @@ void TstR2ClientUpload::missingFileSendsNothing()
 void TstR2ClientUpload::fileThatIsNotRegularGivesTheSystemsReason_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("folder") << QStringLiteral("folder")
+                            << QStringLiteral(
+                                   "The file “folder” couldn’t be read: Is a directory.");
     // Its body would be read at offsets, and a FIFO has none.
-    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("Illegal seek");
+    QTest::newRow("FIFO") << QStringLiteral("fifo")
+                          << QStringLiteral("The file “fifo” couldn’t be read because it is not a "
+                                            "regular file.");
 }
 
 void TstR2ClientUpload::fileThatIsNotRegularGivesTheSystemsReason()
 {
     QFETCH(QString, name);
-    QFETCH(QString, reason);
+    QFETCH(QString, text);
     const QString path = m_dir.filePath(name);
     if (name == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(path));
@@ -379,8 +509,7 @@ void TstR2ClientUpload::fileThatIsNotRegularGivesTheSystemsReason()
                                     100);
         QFAIL("a file that is not regular was uploaded");
     } catch (const FileError &e) {
-        QCOMPARE(e.text(), QStringLiteral("The file “") + name +
-                               QStringLiteral("” couldn’t be read: ") + reason + QLatin1Char('.'));
+        QCOMPARE(e.text(), text);
     }
     QVERIFY(server.requests().isEmpty());
 }

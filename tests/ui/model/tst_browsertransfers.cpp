@@ -1,12 +1,14 @@
 #include "core/s3/r2client.h"
 #include "core/s3/s3object.h"
 #include "core/transfers/transfermanager.h"
+#include "support/faultserver.h"
 #include "support/fileaccesschecks.h"
 #include "support/motofixture.h"
 #include "support/testfiles.h"
 #include "support/testservices.h"
 #include "ui/model/browsermodel.h"
 #include "ui/support/browserharness.h"
+#include "ui/support/s3replies.h"
 #include "ui/support/uitesthome.h"
 
 #include <QDir>
@@ -95,9 +97,13 @@ private Q_SLOTS:
 
     void folderDownloadSkipsKeysNamingAFolder_data();
     void folderDownloadSkipsKeysNamingAFolder();
+    void folderDownloadQueuesEachPageAsItComes_data();
+    void folderDownloadQueuesEachPageAsItComes();
+    void downloadCutShortPlacesNothing();
     void folderDownloadNeverFollowsLinks();
     void folderUploadSaysWhatItCannotReadOrName();
     void uploadedFilesAreReadWithoutFollowingLinks();
+    void uploadRefusesAGivenPathSwappedAfterTheWalk();
 
 private:
     // A harness on moto with the browser open at the bucket.
@@ -158,6 +164,13 @@ void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
     m_rig->browser()->download({BrowserItem::folder(u"d/"_s)}, local.path());
     QTRY_COMPARE(m_rig->transfers()->transfers().size(), saved.isNull() ? 1 : 2);
     QCOMPARE(m_rig->finishTransfers(), QStringList());
+    // What is left out is said, never passed over in silence.
+    const std::optional<QString> told =
+        saved.isNull() ? std::optional(u"One item was not downloaded because its name can’t be "
+                                       u"used as a file name: “"_s +
+                                       key + u"”."_s)
+                       : std::nullopt;
+    QCOMPARE(m_rig->browser()->errorMessage(), told);
     QStringList expected{u"d/x.txt"_s};
     if (!saved.isNull())
         expected.append(saved);
@@ -166,6 +179,88 @@ void TstBrowserTransfers::folderDownloadSkipsKeysNamingAFolder()
     QCOMPARE(TestFiles::read(local.filePath(u"d/x.txt"_s)), QByteArray("x"));
     if (!saved.isNull())
         QCOMPARE(TestFiles::read(local.filePath(saved)), QByteArray("hostile"));
+}
+
+void TstBrowserTransfers::folderDownloadQueuesEachPageAsItComes_data()
+{
+    QTest::addColumn<FaultServer::Reply>("lastPage");
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<std::optional<QString>>("told");
+    const auto page = [](const QStringList &keys) {
+        QList<S3Object> objects;
+        for (const QString &key : keys)
+            objects.append({key, 1, std::nullopt, u"e"_s});
+        return FaultServer::Reply::ok(S3Replies::objectPage(objects, {}, false));
+    };
+    QTest::newRow("the listing ends")
+        << page({u"d/./c.txt"_s, u"d/sub/.."_s, u"d/c.txt"_s, u"d/../x"_s})
+        << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}
+        << std::optional(u"4 items were not downloaded because their names can’t be used as file "
+                         u"names: “d/..”, “d/./c.txt”, “d/sub/..” and 1 more."_s);
+    QTest::newRow("a later page fails")
+        << FaultServer::Reply::status(403, S3Replies::error(u"AccessDenied"_s, u"Access Denied"_s))
+        << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << std::optional(u"AccessDenied: Access Denied One item was not downloaded because its "
+                         u"name can’t be used as a file name: “d/..”."_s);
+    // A server handing the same token round again ends the download's listing, keeping what
+    // that page named.
+    QTest::newRow("a later page repeats its token")
+        << FaultServer::Reply::ok(S3Replies::objectPage(
+               {{u"d/c.txt"_s, 1, std::nullopt, u"e"_s}}, {}, true, u"page-2"_s))
+        << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}
+        << std::optional(u"Could not parse the server response. One item was not downloaded "
+                         u"because its name can’t be used as a file name: “d/..”."_s);
+    // The first files are queued before the last page is listed.
+    QTest::newRow("a later page still coming")
+        << FaultServer::Reply::stall() << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << std::optional<QString>();
+}
+
+void TstBrowserTransfers::folderDownloadQueuesEachPageAsItComes()
+{
+    QFETCH(FaultServer::Reply, lastPage);
+    QFETCH(QStringList, queued);
+    QFETCH(std::optional<QString>, told);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::listingPage({}, {u"d/"_s}, false)));
+    m_rig->open(u"media"_s);
+    // The queue holds them, so only the listing reaches the server.
+    m_rig->transfers()->setMaxConcurrent(0);
+    QList<S3Object> first;
+    for (const QString &key : {u"d/a.txt"_s, u"d/.."_s, u"d/b.txt"_s})
+        first.append({key, 1, std::nullopt, u"e"_s});
+    m_rig->server().enqueue(
+        FaultServer::Reply::ok(S3Replies::objectPage(first, {}, true, u"page-2"_s)));
+    m_rig->server().enqueue(lastPage);
+
+    QTemporaryDir local;
+    m_rig->browser()->download({BrowserItem::folder(u"d/"_s)}, local.path());
+    QTRY_COMPARE(m_rig->server().requests().size(), 3);
+    QVERIFY(m_rig->server().requests().last().target.contains("continuation-token=page-2"));
+    const auto names = [this] {
+        QStringList found;
+        for (const auto &transfer : m_rig->transfers()->transfers())
+            found.append(transfer->name());
+        return found;
+    };
+    QTRY_COMPARE(names(), queued);
+    QTRY_COMPARE(m_rig->browser()->errorMessage(), told);
+}
+
+void TstBrowserTransfers::downloadCutShortPlacesNothing()
+{
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
+    m_rig->server().enqueue(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    m_rig->open(u"media"_s);
+    // Without a length the reply's end is the connection's: the listed size tells it was cut.
+    m_rig->server().setFallback(FaultServer::Reply::endingAtClose(TestFiles::pattern(1024 * 1024)));
+    QTemporaryDir local;
+    m_rig->browser()->download({BrowserItem::file({u"in/big.bin"_s, 8 * 1024 * 1024, {}, {}})},
+                               local.path());
+    QCOMPARE(m_rig->finishTransfers(),
+             QStringList{u"big.bin: The file “big.bin” wasn’t downloaded whole: 1048576 bytes "
+                         u"arrived where 8388608 were expected."_s});
+    QCOMPARE(filesBelow(local.path()), QStringList());
 }
 
 void TstBrowserTransfers::folderDownloadNeverFollowsLinks()
@@ -253,6 +348,49 @@ void TstBrowserTransfers::uploadedFilesAreReadWithoutFollowingLinks()
     QCOMPARE(page.objects.size(), 1);
     QCOMPARE(page.objects.first().key, u"picked.txt"_s);
     QCOMPARE(m_moto->getObject(bucket, u"picked.txt"_s), QByteArray("secret"));
+}
+
+void TstBrowserTransfers::uploadRefusesAGivenPathSwappedAfterTheWalk()
+{
+    const QString bucket = TestServices::uniqueName(u"tops"_s);
+    m_moto->createBucket(bucket);
+    openBucket(bucket);
+    const PlantedFolder local;
+    const QString photo = TestFiles::write(local.chosen(u"photo.jpg"_s), "jpeg");
+    const QString song = TestFiles::write(local.chosen(u"song.mp3"_s), "mp3");
+    {
+        const FileAccessChecks checks;
+        QVERIFY2(checks.isActive(), qPrintable(checks.failure()));
+        m_rig->browser()->upload({local.chosen(u"Photos"_s), photo, song});
+    }
+    QCOMPARE(m_rig->transfers()->transfers().size(), 4);
+
+    // The chosen folder and a dropped file swapped for links after the walk, another file for a
+    // FIFO, before the transfers start.
+    QVERIFY(QDir().rename(local.chosen(u"Photos"_s), local.chosen(u"Moved"_s)));
+    QVERIFY(QFile::link(local.outside(QString()), local.chosen(u"Photos"_s)));
+    TestFiles::write(local.outside(u"a.jpg"_s), "outside jpeg");
+    QVERIFY(QFile::remove(photo));
+    QVERIFY(QFile::link(local.outside(u"secret.txt"_s), photo));
+    QVERIFY(QFile::remove(song));
+    QCOMPARE(::mkfifo(QFile::encodeName(song).constData(), 0600), 0);
+
+    QStringList failures = m_rig->finishTransfers();
+    failures.sort();
+    QCOMPARE(failures,
+             (QStringList{
+                 u"a.jpg: The file “a.jpg” couldn’t be read because “Photos” is a symbolic link."_s,
+                 u"b.png: The file “b.png” couldn’t be read because “Photos” is a symbolic link."_s,
+                 u"photo.jpg: The file “photo.jpg” couldn’t be read because “photo.jpg” is a "
+                 u"symbolic link."_s,
+                 u"song.mp3: The file “song.mp3” couldn’t be read because it is not a regular "
+                 u"file."_s}));
+    const ObjectPage page =
+        m_moto->client()->listObjects(bucket, {}, std::nullopt, std::nullopt, 1000);
+    QCOMPARE(page.objects.size(), 0);
+    // The planted folder cleans up what it planted.
+    QVERIFY(QFile::remove(local.chosen(u"Photos"_s)));
+    QVERIFY(QDir().rename(local.chosen(u"Moved"_s), local.chosen(u"Photos"_s)));
 }
 
 QTEST_GUILESS_MAIN(TstBrowserTransfers)
