@@ -205,8 +205,8 @@ void TstBrowserTransfers::folderDownloadQueuesEachPageAsItComes_data()
     // A server handing the same token round again ends the download's listing, keeping what
     // that page named.
     QTest::newRow("a later page repeats its token")
-        << FaultServer::Reply::ok(S3Replies::objectPage(
-               {{u"d/c.txt"_s, 1, std::nullopt, u"e"_s}}, {}, true, u"page-2"_s))
+        << FaultServer::Reply::ok(S3Replies::objectPage({{u"d/c.txt"_s, 1, std::nullopt, u"e"_s}},
+                                                        {}, true, u"page-2"_s))
         << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}
         << std::optional(u"Could not parse the server response. One item was not downloaded "
                          u"because its name can’t be used as a file name: “d/..”."_s);
