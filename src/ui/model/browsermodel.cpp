@@ -5,6 +5,7 @@
 #include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
+#include "core/s3/objectkey.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
 #include "ui/model/appsettings.h"
@@ -86,17 +87,7 @@ namespace {
 // unfolded folders show it.
 bool isBelowAFolder(const QString &key, const QString &prefix)
 {
-    if (!key.startsWith(prefix))
-        return false;
-    const QStringView inside = QStringView(key).mid(prefix.size());
-    return inside.chopped(inside.endsWith(QLatin1Char('/')) ? 1 : 0).contains(QLatin1Char('/'));
-}
-
-// The prefix whose listing holds the key.
-QString parentOf(const QString &key)
-{
-    const QStringView path = QStringView(key).chopped(key.endsWith(QLatin1Char('/')) ? 1 : 0);
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1).toString();
+    return key.size() > prefix.size() && key.startsWith(prefix) && ObjectKey::parent(key) != prefix;
 }
 
 } // namespace
@@ -131,7 +122,7 @@ const BrowserLevel *BrowserModel::levelOf(const QString &key) const
 {
     if (m_level->indexOf(key) >= 0)
         return m_level.get();
-    const auto child = m_childCache.constFind(parentOf(key));
+    const auto child = m_childCache.constFind(ObjectKey::parent(key));
     if (child == m_childCache.constEnd() || (*child)->indexOf(key) < 0)
         return nullptr;
     return child->get();
@@ -416,9 +407,7 @@ void BrowserModel::goUp()
     if (m_prefix.isEmpty())
         return;
     const QString from = m_prefix;
-    const QString withoutSlash = m_prefix.chopped(1);
-    const qsizetype slash = withoutSlash.lastIndexOf(QLatin1Char('/'));
-    navigate(slash < 0 ? QString() : withoutSlash.left(slash + 1));
+    navigate(ObjectKey::parent(m_prefix));
     // The folder it came from stays selected, as file managers do.
     setSelection({from});
 }

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/s3/downloadfolder.h"
 #include "core/s3/localfiles.h"
+#include "core/s3/objectkey.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
 #include "ui/model/appsettings.h"
@@ -34,7 +35,7 @@ qint64 multipartThreshold()
 // not downloaded.
 std::optional<QString> folderDownloadPlace(const QString &key, const QString &base)
 {
-    if (key.endsWith(QLatin1Char('/')) || !key.startsWith(base))
+    if (ObjectKey::isFolder(key) || !key.startsWith(base))
         return std::nullopt;
     return LocalFiles::folderDownloadPath(key.mid(base.size()));
 }
@@ -119,7 +120,7 @@ void BrowserModel::download(const QList<BrowserItem> &items, const QString &fold
             runFolderDownload(client, shown->bucket, item.key, shownPrefix, chosen);
             continue;
         }
-        const QString name = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = item.name();
         if (!LocalFiles::destination(folder, name)) {
             setErrorMessage(BrowserText::unsavableName(name));
             continue;
@@ -137,10 +138,8 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
     // Paths stay relative to the folder shown when the download began; a folder that is not
     // below it (never the case for a listed one) keeps its own name.
     QString base = shownPrefix;
-    if (!folderKey.startsWith(base)) {
-        const QString path = folderKey.chopped(1);
-        base = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    if (!folderKey.startsWith(base))
+        base = ObjectKey::parent(folderKey);
     auto request = runOnPool([client, bucket, folderKey, alive] {
         return client->listEverything(bucket, folderKey, kPageSize, alive);
     });
@@ -165,7 +164,7 @@ void BrowserModel::enqueueDownload(const std::shared_ptr<R2Client> &client, cons
                                    const std::shared_ptr<DownloadFolder> &folder,
                                    const QString &relativePath)
 {
-    const QString name = object.key.mid(object.key.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = ObjectKey::name(object.key);
     m_transfers->enqueue(
         Transfer::Kind::Download, name, bucket + QLatin1Char('/') + object.key, object.size,
         [client, bucket, key = object.key, folder,
