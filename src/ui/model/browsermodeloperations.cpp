@@ -29,7 +29,10 @@ QCoro::Task<> BrowserModel::runCreateFolder(Target target, QString key)
 {
     const std::stop_token alive = m_operations.token();
     try {
-        const std::shared_ptr<R2Client> client = clientFor(target.account);
+        auto made = m_accounts->client(target.account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (alive.stop_requested())
+            co_return;
         auto request = runOnPool([client, bucket = target.bucket, key, alive] {
             client->createFolder(bucket, key, alive);
         });
@@ -54,14 +57,17 @@ void BrowserModel::deleteItems(const QList<BrowserItem> &items)
 QCoro::Task<> BrowserModel::runDelete(Target target, QList<BrowserItem> items)
 {
     const std::stop_token alive = m_operations.token();
-    QStringList files;
-    QStringList folders;
+    QList<R2Client::DeletionItem> deleted;
+    deleted.reserve(items.size());
     for (const BrowserItem &item : std::as_const(items))
-        (item.isFolder ? folders : files).append(item.key);
+        deleted.append({item.key, item.isFolder});
     try {
-        const std::shared_ptr<R2Client> client = clientFor(target.account);
-        auto request = runOnPool([client, bucket = target.bucket, files, folders, alive] {
-            client->deleteItems(bucket, files, folders, alive);
+        auto made = m_accounts->client(target.account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (alive.stop_requested())
+            co_return;
+        auto request = runOnPool([client, bucket = target.bucket, deleted, alive] {
+            client->deleteItems(bucket, deleted, alive);
         });
         co_await request;
     } catch (const std::exception &error) {
@@ -92,7 +98,10 @@ QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString n
     const std::stop_token alive = m_operations.token();
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<R2Client> client = clientFor(target.account);
+        auto made = m_accounts->client(target.account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (alive.stop_requested())
+            co_return;
         auto renaming = runOnPool([client, bucket = target.bucket, item, newKey, alive] {
             if (item.isFolder)
                 client->renameFolder(bucket, item.key, newKey, alive);

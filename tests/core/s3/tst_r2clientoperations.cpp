@@ -143,7 +143,8 @@ void TstR2ClientOperations::deletesFoldersWithEverythingBelow()
     m_moto.putObjects(bucket, {u"a/x.txt"_s, u"a/b/"_s, u"a/b/y.txt"_s, u"c/z.txt"_s, u"a"_s,
                                u"ab/keep.txt"_s, u"keep.txt"_s, u"file.txt"_s});
     // A folder without a marker of its own (c/) goes too.
-    m_moto.client()->deleteItems(bucket, {u"file.txt"_s}, {u"a/"_s, u"c/"_s});
+    m_moto.client()->deleteItems(bucket,
+                                 {{u"a/"_s, true}, {u"file.txt"_s, false}, {u"c/"_s, true}});
     QCOMPARE(motoKeys(bucket), (QStringList{u"a"_s, u"ab/keep.txt"_s, u"keep.txt"_s}));
 }
 
@@ -153,8 +154,9 @@ void TstR2ClientOperations::failedListingDeletesNothing()
     server.enqueue(page({u"a/1"_s}));
     server.enqueue(denied());
     const auto client = faultClient(server);
-    QVERIFY_THROWS_EXCEPTION(CairnboxError,
-                             client->deleteItems(u"bucket"_s, {u"f"_s}, {u"a/"_s, u"b/"_s}));
+    QVERIFY_THROWS_EXCEPTION(
+        CairnboxError,
+        client->deleteItems(u"bucket"_s, {{u"f"_s, false}, {u"a/"_s, true}, {u"b/"_s, true}}));
     for (const FaultServer::Request &request : server.requests())
         QCOMPARE(request.method, QByteArray("GET"));
 }
