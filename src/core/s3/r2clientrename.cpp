@@ -65,7 +65,9 @@ void R2Client::renameFolder(const QString &bucket, const QString &prefix, const 
                             std::stop_token stop) const
 {
     const ObjectPage taken = listObjects(bucket, newPrefix, std::nullopt, std::nullopt, 1, stop);
-    if (!taken.objects.isEmpty() || objectExists(bucket, newPrefix, stop))
+    // Asked whatever the probe found: a failure of either request is the rename's.
+    const bool markerTaken = objectExists(bucket, newPrefix, stop);
+    if (!taken.objects.isEmpty() || markerTaken)
         throw RenameError::nameTaken(ObjectKey::name(newPrefix));
 
     const QList<S3Object> objects = listEverything(bucket, prefix, kMaxKeysPerPage, stop);

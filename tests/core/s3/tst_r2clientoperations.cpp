@@ -81,6 +81,7 @@ private Q_SLOTS:
     void renamesObjects();
     void renamesFoldersWithTheirMarker_data();
     void renamesFoldersWithTheirMarker();
+    void folderRenameAsksForTheNewMarkerWhateverTheProbeFound();
     void failedFolderRenameRollsBack_data();
     void failedFolderRenameRollsBack();
     void cancelledFolderRenameStopsAndRollsBack();
@@ -230,6 +231,24 @@ void TstR2ClientOperations::renamesFoldersWithTheirMarker()
         QCOMPARE(m_moto.getObject(bucket, u"e/"_s), *newMarker);
     for (const QString &name : std::as_const(below))
         QCOMPARE(m_moto.getObject(bucket, u"e/"_s + name), name.toUtf8());
+}
+
+void TstR2ClientOperations::folderRenameAsksForTheNewMarkerWhateverTheProbeFound()
+{
+    FaultServer server;
+    server.enqueue(page({u"pics/a"_s}));
+    server.enqueue(FaultServer::Reply::status(404));
+    try {
+        faultClient(server)->renameFolder(u"bucket"_s, u"photos/"_s, u"pics/"_s);
+        QFAIL("the rename succeeded");
+    } catch (const RenameError &error) {
+        QCOMPARE(error.text(),
+                 u"An item named “pics” already exists here. Choose a different name."_s);
+    }
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[1].method, QByteArray("HEAD"));
+    QVERIFY(requests[1].target.endsWith("/bucket/pics/"));
 }
 
 void TstR2ClientOperations::failedFolderRenameRollsBack_data()
