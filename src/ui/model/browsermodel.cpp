@@ -213,17 +213,17 @@ void BrowserModel::rebuildRows() const
         return;
     const bool filtered = !m_foldedSearchText.isEmpty();
     const bool nested = !m_expandedFolders.isEmpty();
-    // Sized for every row there may be, then written in place and cut to what was written: this
-    // runs after every page, over every row listed so far. Not freed: the capacity grows with
-    // the listing instead of being made anew.
+    // Room for every row there may be, then the rows appended: this runs after every page, over
+    // every row listed so far. Cleared, not freed, so the capacity grows with the listing
+    // instead of being made anew. The count is a hint only: what is appended decides the size.
     qsizetype most = m_level->size();
     for (const QString &folder : m_expandedFolders) {
         const auto children = m_childCache.constFind(folder);
         if (children != m_childCache.constEnd())
             most += (*children)->size();
     }
-    m_rows.resize(most);
-    BrowserRow *written = m_rows.data();
+    m_rows.clear();
+    m_rows.reserve(most);
 
     // Each level sorted on its own, an open folder's cached children right below its row; the
     // filter then keeps matching rows at their depth.
@@ -231,7 +231,7 @@ void BrowserModel::rebuildRows() const
         const std::vector<bool> *matches = filtered ? &level.matches(m_foldedSearchText) : nullptr;
         for (const int index : level.order(m_sortOrder)) {
             if (!matches || (*matches)[size_t(index)])
-                *written++ = {&level, index, depth};
+                m_rows.append({&level, index, depth});
             if (!nested)
                 continue;
             if (!level.isFolder(index))
@@ -245,7 +245,6 @@ void BrowserModel::rebuildRows() const
         }
     };
     appendLevel(appendLevel, *m_level, 0);
-    m_rows.resize(written - m_rows.constData());
 
     m_rowsStale = false;
     m_itemsStale = true;
@@ -510,7 +509,13 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
             request = fetchPage(client, target.bucket, prefix, token, stop);
         // What the level needs of each item is worked out on the pool, while the next page is on
         // its way.
-        auto preparing = runOnPool([page = std::move(page)] { return ListedPage::of(page); });
+        auto preparing = runOnPool([page = std::move(page), prefix] {
+            // The level of a folder holds its own children only; a prefix that is no folder
+            // (never one the browser makes) keeps whatever was listed.
+            return ListedPage::of(page, prefix.isEmpty() || ObjectKey::isFolder(prefix)
+                                            ? std::optional<QString>(prefix)
+                                            : std::nullopt);
+        });
         const ListedPage listed = co_await preparing;
         if (stop.stop_requested())
             co_return;
@@ -584,7 +589,7 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
             auto request = runOnPool([client, bucket, key, token] {
                 const ObjectPage page =
                     client->listObjects(bucket, key, QStringLiteral("/"), token, kPageSize);
-                return FetchedPage{ListedPage::of(page), nextPageToken(page)};
+                return FetchedPage{ListedPage::of(page, key), nextPageToken(page)};
             });
             const FetchedPage page = co_await request;
             if (!current())
