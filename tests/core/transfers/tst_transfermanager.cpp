@@ -410,13 +410,13 @@ void TstTransferManager::aQueueThatGoesWhileATransferRunsWritesNothingMore()
     m_manager->setOnTransferCompleted([&](const auto &) { hookRan = true; });
     const auto transfer = enqueueHeld(g);
     QTRY_COMPARE(transfer->state(), TransferState::running());
-    m_manager.reset();
+    // A queue of its own for cleanup().
+    m_manager = std::make_unique<TransferManager>();
     // The operation ends after its queue: the transfer stays as the queue left it.
     g->open();
     QTest::qWait(100);
     QCOMPARE(transfer->state(), TransferState::running());
     QVERIFY(!hookRan);
-    m_manager = std::make_unique<TransferManager>();
 }
 
 void TstTransferManager::waitingTransfersStartInQueueOrderOnceASlotIsFree()
