@@ -296,8 +296,6 @@ void TstBrowserTree::aKeyListedTwiceShowsOnce()
     server.enqueue(page({u"dup/a.txt"_s, u"dup/a.txt"_s, u"x.txt"_s},
                         {u"dup/"_s, u"dup/in/"_s, u"dup/in/"_s}));
     open();
-    QCOMPARE(m_rig->browser()->itemCount(), 2);
-    QCOMPARE(m_rig->browser()->folderCount(), 1);
     if (mode == BrowserViewMode::List)
         m_rig->browser()->toggleExpanded(BrowserItem::folder(u"dup/"_s));
     QTRY_VERIFY(m_rig->browser()->expandedFolders().contains(u"dup/"_s));
@@ -306,6 +304,8 @@ void TstBrowserTree::aKeyListedTwiceShowsOnce()
 
     const QStringList rows = {u"dup/"_s, u"dup/in/"_s, u"dup/a.txt"_s, u"x.txt"_s};
     QCOMPARE(rowKeys(*m_rig->browser()), rows);
+    QCOMPARE(m_rig->browser()->itemCount(), 2);
+    QCOMPARE(m_rig->browser()->folderCount(), 1);
     for (int row = 0; row < rows.size(); ++row)
         QCOMPARE(m_rig->browser()->rowOfKey(rows[row]), row);
     m_rig->browser()->setSelection({u"dup/a.txt"_s, u"x.txt"_s});
