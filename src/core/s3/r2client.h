@@ -115,10 +115,17 @@ public:
     // Keys that XML cannot carry are deleted one request each, after the batches.
     void deleteObjects(const QString &bucket, const QStringList &keys,
                        std::stop_token stop = {}) const;
-    // Deletes the objects `keys`, and each folder of `folders` ("a/b/") with everything below it
-    // and its own key, through deleteObjects(). Every key is listed before anything is deleted,
-    // so a failed listing leaves everything in place.
-    void deleteItems(const QString &bucket, const QStringList &keys, const QStringList &folders,
+    // One item of a deletion: an object, or a folder ("a/b/") with everything below it.
+    struct DeletionItem
+    {
+        QString key;
+        bool isFolder = false;
+    };
+    // Deletes the items through deleteObjects(), their keys item by item in the items' order: a
+    // file's key; a folder's keys below it in listing order, then its own key. So a failing batch
+    // leaves the later items whole. Every key is listed before anything is deleted, so a failed
+    // listing leaves everything in place.
+    void deleteItems(const QString &bucket, const QList<DeletionItem> &items,
                      std::stop_token stop = {}) const;
 
     // Renames an object: copies it to `newKey`, then deletes the original. Fails with

@@ -35,15 +35,17 @@ void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
         deleteObject(bucket, key, stop);
 }
 
-void R2Client::deleteItems(const QString &bucket, const QStringList &keys,
-                           const QStringList &folders, std::stop_token stop) const
+void R2Client::deleteItems(const QString &bucket, const QList<DeletionItem> &items,
+                           std::stop_token stop) const
 {
-    QStringList all = keys;
-    for (const QString &folder : folders) {
-        const QList<S3Object> below = listEverything(bucket, folder, kMaxKeysPerPage, stop);
-        for (const S3Object &object : below)
-            all.append(object.key);
-        all.append(folder);
+    QStringList keys;
+    for (const DeletionItem &item : items) {
+        if (item.isFolder) {
+            const QList<S3Object> below = listEverything(bucket, item.key, kMaxKeysPerPage, stop);
+            for (const S3Object &object : below)
+                keys.append(object.key);
+        }
+        keys.append(item.key);
     }
-    deleteObjects(bucket, all, stop);
+    deleteObjects(bucket, keys, stop);
 }

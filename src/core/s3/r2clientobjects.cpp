@@ -1,5 +1,6 @@
 #include "core/s3/r2client.h"
 
+#include "core/s3/objectkey.h"
 #include "core/s3/retrypolicy.h"
 #include "core/s3/s3error.h"
 
@@ -39,8 +40,7 @@ bool R2Client::objectExists(const QString &bucket, const QString &key, std::stop
 void R2Client::createFolder(const QString &bucket, const QString &prefix,
                             std::stop_token stop) const
 {
-    const QString markerKey =
-        prefix.endsWith(QLatin1Char('/')) ? prefix : prefix + QLatin1Char('/');
+    const QString markerKey = ObjectKey::isFolder(prefix) ? prefix : prefix + QLatin1Char('/');
     send(makeRequest("PUT", objectPath(bucket, markerKey)), stop);
 }
 

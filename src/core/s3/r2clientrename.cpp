@@ -1,18 +1,12 @@
 #include "core/s3/r2client.h"
 
 #include "core/error.h"
+#include "core/s3/objectkey.h"
 #include "core/s3/renameerror.h"
 
 #include <exception>
 
 namespace {
-
-// The name the user asked for: the new key's last part, a folder's own "/" aside.
-QString newName(const QString &newKey)
-{
-    const QString path = newKey.endsWith(QLatin1Char('/')) ? newKey.chopped(1) : newKey;
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 // A stopped rename ends as cancelled, never as a failure the user is shown.
 void rethrowIfCancelled(const std::exception_ptr &failure)
@@ -44,7 +38,7 @@ void R2Client::renameObject(const QString &bucket, const QString &key, const QSt
                             std::optional<qint64> size, std::stop_token stop) const
 {
     if (objectExists(bucket, newKey, stop))
-        throw RenameError::nameTaken(newName(newKey));
+        throw RenameError::nameTaken(ObjectKey::name(newKey));
 
     std::exception_ptr copyFailure;
     try {
@@ -63,7 +57,7 @@ void R2Client::renameObject(const QString &bucket, const QString &key, const QSt
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &error) {
-        throw RenameError::originalsNotRemoved(newName(newKey), errorText(error));
+        throw RenameError::originalsNotRemoved(ObjectKey::name(newKey), errorText(error));
     }
 }
 
@@ -71,8 +65,10 @@ void R2Client::renameFolder(const QString &bucket, const QString &prefix, const 
                             std::stop_token stop) const
 {
     const ObjectPage taken = listObjects(bucket, newPrefix, std::nullopt, std::nullopt, 1, stop);
-    if (!taken.objects.isEmpty() || objectExists(bucket, newPrefix, stop))
-        throw RenameError::nameTaken(newName(newPrefix));
+    // Asked whatever the probe found: a failure of either request is the rename's.
+    const bool markerTaken = objectExists(bucket, newPrefix, stop);
+    if (!taken.objects.isEmpty() || markerTaken)
+        throw RenameError::nameTaken(ObjectKey::name(newPrefix));
 
     const QList<S3Object> objects = listEverything(bucket, prefix, kMaxKeysPerPage, stop);
     const std::optional<ObjectHead> marker = findObject(bucket, prefix, stop);
@@ -117,6 +113,6 @@ void R2Client::renameFolder(const QString &bucket, const QString &prefix, const 
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &error) {
-        throw RenameError::originalsNotRemoved(newName(newPrefix), errorText(error));
+        throw RenameError::originalsNotRemoved(ObjectKey::name(newPrefix), errorText(error));
     }
 }

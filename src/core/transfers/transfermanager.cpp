@@ -72,7 +72,7 @@ void TransferManager::admitWaiting()
         // The count and the state change together, so no other transfer takes this slot.
         setRunningCount(m_runningCount + 1);
         next.transfer->setState(Transfer::State::running());
-        run(this, m_tasks.token(), std::move(next.transfer), std::move(next.operation));
+        run(std::move(next.transfer), std::move(next.operation));
     }
 }
 
@@ -85,25 +85,27 @@ void TransferManager::transferStateChanged(quint64 sequence)
     Q_EMIT activeTransfersChanged();
 }
 
-QCoro::Task<> TransferManager::run(TransferManager *manager, std::stop_token alive,
-                                   std::shared_ptr<Transfer> transfer, Operation operation)
+QCoro::Task<> TransferManager::run(std::shared_ptr<Transfer> transfer, Operation operation)
 {
+    const std::stop_token alive = m_tasks.token();
     ProgressRelay relay([weak = std::weak_ptr<Transfer>(transfer)](qint64 done, qint64 total) {
         if (const auto target = weak.lock())
             target->updateProgress(done, total);
     });
     const std::stop_token stop = transfer->stopToken();
     std::exception_ptr failure;
-    auto work = [operation, stop, relay]() {
+    auto work = runOnPool([operation, stop, relay]() {
         operation(stop, [relay](qint64 done, qint64 total) mutable { relay.report(done, total); });
-    };
+    });
     try {
-        co_await runOnPool(std::move(work));
+        co_await work;
     } catch (...) {
         failure = std::current_exception();
     }
     // Reports still on their way would move a finished transfer's counts.
     relay.close();
+    if (alive.stop_requested())
+        co_return;
 
     if (!failure) {
         transfer->setState(Transfer::State::completed());
@@ -113,21 +115,20 @@ QCoro::Task<> TransferManager::run(TransferManager *manager, std::stop_token ali
     } else {
         transfer->setState(Transfer::State::failed(errorText(failure)));
     }
-    if (alive.stop_requested())
-        co_return;
-    if (!failure && manager->m_onTransferCompleted) {
+    if (!failure && m_onTransferCompleted) {
         try {
-            manager->m_onTransferCompleted(transfer);
+            m_onTransferCompleted(transfer);
         } catch (...) {
             // The hook's own failure must not keep the slot taken.
         }
+        // The hook may have ended the queue.
+        if (alive.stop_requested())
+            co_return;
     }
-    if (alive.stop_requested())
-        co_return;
-    manager->setRunningCount(manager->m_runningCount - 1);
+    setRunningCount(m_runningCount - 1);
     // At once, not on the next turn of the event loop: a folder of small files keeps every slot
     // full. The line is still the GUI thread's, so a transfer cancelled while it waits never runs.
-    manager->admitWaiting();
+    admitWaiting();
 }
 
 QList<std::shared_ptr<Transfer>> TransferManager::activeTransfers() const

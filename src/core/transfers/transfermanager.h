@@ -86,10 +86,10 @@ private:
         Operation operation;
     };
 
-    // The admitted transfer's task. It touches the manager only while `alive` (the manager's
-    // guard) is not stopped.
-    static QCoro::Task<> run(TransferManager *manager, std::stop_token alive,
-                             std::shared_ptr<Transfer> transfer, Operation operation);
+    // The admitted transfer's task: it settles the transfer, gives its slot back and admits the
+    // next. Once the manager's guard has stopped (the queue is gone, or the application ends),
+    // it writes nothing: the transfer is abandoned as it stands.
+    QCoro::Task<> run(std::shared_ptr<Transfer> transfer, Operation operation);
     // Admits waiting transfers in line order while slots are free, once the event loop is back.
     void scheduleAdmission();
     void admitWaiting();

@@ -1,5 +1,6 @@
 #include "ui/model/browseritem.h"
 
+#include "core/s3/objectkey.h"
 #include "core/s3/s3object.h"
 #include "ui/model/filetypes.h"
 
@@ -37,13 +38,7 @@ BrowserItem BrowserItem::file(const S3Object &object)
 
 QString BrowserItem::name() const
 {
-    QString path = isFolder ? key.chopped(key.isEmpty() ? 0 : 1) : key;
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    // A path of slashes only is the root, which is its own last component.
-    if (path.isEmpty() && key.contains(QLatin1Char('/')) && (!isFolder || key.size() > 1))
-        return QStringLiteral("/");
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return ObjectKey::name(key);
 }
 
 QString BrowserItem::fileExtension() const

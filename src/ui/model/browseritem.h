@@ -23,7 +23,7 @@ struct BrowserItem
     // An object of a listing page.
     static BrowserItem file(const S3Object &object);
 
-    // The last path component of the key (a folder's final "/" ignored).
+    // The key's last piece, a folder's final "/" aside (ObjectKey::name): never holds a "/".
     QString name() const;
     // The text after the name's last ".", lower-cased; empty when there is none or the last dot
     // starts the name (".env").

@@ -82,14 +82,21 @@ BrowserLevel::BrowserLevel() = default;
 void BrowserLevel::append(const ListedPage &listed)
 {
     const QList<BrowserItem> &items = listed.items;
-    if (items.isEmpty())
-        return;
-    const int first = int(m_entries.size());
-    const quint32 foldedBase = quint32(m_foldedNames.size());
-    const quint32 nameKeyBase = quint32(m_nameKeys.size());
-    std::vector<int> page(size_t(items.size()));
+    std::vector<int> page;
+    page.reserve(size_t(items.size()));
+    // The page's text of item i: its folded name or its collation key, each with its end mark.
+    const auto piece = [](const auto &text, const std::vector<quint32> &starts, size_t i) {
+        const qsizetype end = i + 1 < starts.size() ? qsizetype(starts[i + 1]) : text.size();
+        return text.sliced(starts[i], end - qsizetype(starts[i]));
+    };
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BrowserItem &item = items[i];
+        const quint32 hash = listed.keyHashes[size_t(i)];
+        // Each key is filed once, at its first entry: a server that lists a key again, on a later
+        // page or within one, adds no second row.
+        if (find(item.key, hash) >= 0)
+            continue;
+        const int index = int(m_entries.size());
         Entry entry;
         entry.size = item.size;
         entry.modified = item.modified ? item.modified->toMSecsSinceEpoch() : kNoDate;
@@ -101,14 +108,17 @@ void BrowserLevel::append(const ListedPage &listed)
         m_folderCount += item.isFolder ? 1 : 0;
         m_keys += item.key;
         m_etags += item.etag.toUtf8();
-        m_keyHashes.push_back(listed.keyHashes[size_t(i)]);
-        insertKey(first + int(i));
-        m_foldedStarts.push_back(foldedBase + listed.foldedStarts[size_t(i)]);
-        m_nameKeyStarts.push_back(nameKeyBase + listed.nameKeyStarts[size_t(i)]);
-        page[size_t(i)] = first + int(i);
+        m_keyHashes.push_back(hash);
+        insertKey(index);
+        m_foldedStarts.push_back(quint32(m_foldedNames.size()));
+        m_foldedNames.append(
+            piece(QStringView(listed.foldedNames), listed.foldedStarts, size_t(i)));
+        m_nameKeyStarts.push_back(quint32(m_nameKeys.size()));
+        m_nameKeys.append(piece(QByteArrayView(listed.nameKeys), listed.nameKeyStarts, size_t(i)));
+        page.push_back(index);
     }
-    m_foldedNames += listed.foldedNames;
-    m_nameKeys += listed.nameKeys;
+    if (page.empty())
+        return;
 
     const auto byName = [this](int a, int b) {
         const int c = compareNameKeys(a, b);
@@ -183,8 +193,8 @@ void BrowserLevel::placeKey(int index)
     const quint32 hash = m_keyHashes[size_t(index)];
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         int &entry = m_keySlots[slot];
-        // A key listed twice is found at its later place.
-        if (entry < 0 || (m_keyHashes[size_t(entry)] == hash && key(entry) == key(index))) {
+        // A key is filed once (append), so a slot that holds one is another key's.
+        if (entry < 0) {
             entry = index;
             return;
         }
@@ -193,10 +203,14 @@ void BrowserLevel::placeKey(int index)
 
 int BrowserLevel::indexOf(QStringView wanted) const
 {
+    return find(wanted, keyHash(wanted));
+}
+
+int BrowserLevel::find(QStringView wanted, quint32 hash) const
+{
     if (m_keySlots.empty())
         return -1;
     const size_t mask = m_keySlots.size() - 1;
-    const quint32 hash = keyHash(wanted);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int entry = m_keySlots[slot];
         if (entry < 0 || (m_keyHashes[size_t(entry)] == hash && key(entry) == wanted))

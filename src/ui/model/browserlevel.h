@@ -25,6 +25,7 @@ class BrowserLevel
 public:
     BrowserLevel();
 
+    // Files the page's items behind the others; an item whose key is filed already is left out.
     void append(const ListedPage &page);
     qsizetype size() const { return qsizetype(m_entries.size()); }
     qsizetype folderCount() const { return m_folderCount; }
@@ -48,6 +49,8 @@ private:
     int compareColumn(int a, int b, BrowserColumn column) const;
     std::vector<int> sorted(const BrowserSortOrder &order) const;
     quint16 kindOf(const BrowserItem &item, const QString &extension);
+    // The index of the key with this keyHash(), or -1.
+    int find(QStringView key, quint32 hash) const;
     void insertKey(int index);
     void placeKey(int index);
     int compareNameKeys(int a, int b) const;

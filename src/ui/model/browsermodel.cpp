@@ -5,6 +5,7 @@
 #include "core/async/sleeper.h"
 #include "core/error.h"
 #include "core/observed.h"
+#include "core/s3/objectkey.h"
 #include "core/s3/objectpage.h"
 #include "core/s3/r2client.h"
 #include "ui/model/appsettings.h"
@@ -86,17 +87,7 @@ namespace {
 // unfolded folders show it.
 bool isBelowAFolder(const QString &key, const QString &prefix)
 {
-    if (!key.startsWith(prefix))
-        return false;
-    const QStringView inside = QStringView(key).mid(prefix.size());
-    return inside.chopped(inside.endsWith(QLatin1Char('/')) ? 1 : 0).contains(QLatin1Char('/'));
-}
-
-// The prefix whose listing holds the key.
-QString parentOf(const QString &key)
-{
-    const QStringView path = QStringView(key).chopped(key.endsWith(QLatin1Char('/')) ? 1 : 0);
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1).toString();
+    return key.size() > prefix.size() && key.startsWith(prefix) && ObjectKey::parent(key) != prefix;
 }
 
 } // namespace
@@ -131,7 +122,7 @@ const BrowserLevel *BrowserModel::levelOf(const QString &key) const
 {
     if (m_level->indexOf(key) >= 0)
         return m_level.get();
-    const auto child = m_childCache.constFind(parentOf(key));
+    const auto child = m_childCache.constFind(ObjectKey::parent(key));
     if (child == m_childCache.constEnd() || (*child)->indexOf(key) < 0)
         return nullptr;
     return child->get();
@@ -222,17 +213,17 @@ void BrowserModel::rebuildRows() const
         return;
     const bool filtered = !m_foldedSearchText.isEmpty();
     const bool nested = !m_expandedFolders.isEmpty();
-    // Sized for every row there may be, then written in place and cut to what was written: this
-    // runs after every page, over every row listed so far. Not freed: the capacity grows with
-    // the listing instead of being made anew.
+    // Room for every row there may be, then the rows appended: this runs after every page, over
+    // every row listed so far. Cleared, not freed, so the capacity grows with the listing
+    // instead of being made anew. The count is a hint only: what is appended decides the size.
     qsizetype most = m_level->size();
     for (const QString &folder : m_expandedFolders) {
         const auto children = m_childCache.constFind(folder);
         if (children != m_childCache.constEnd())
             most += (*children)->size();
     }
-    m_rows.resize(most);
-    BrowserRow *written = m_rows.data();
+    m_rows.clear();
+    m_rows.reserve(most);
 
     // Each level sorted on its own, an open folder's cached children right below its row; the
     // filter then keeps matching rows at their depth.
@@ -240,7 +231,7 @@ void BrowserModel::rebuildRows() const
         const std::vector<bool> *matches = filtered ? &level.matches(m_foldedSearchText) : nullptr;
         for (const int index : level.order(m_sortOrder)) {
             if (!matches || (*matches)[size_t(index)])
-                *written++ = {&level, index, depth};
+                m_rows.append({&level, index, depth});
             if (!nested)
                 continue;
             if (!level.isFolder(index))
@@ -254,7 +245,6 @@ void BrowserModel::rebuildRows() const
         }
     };
     appendLevel(appendLevel, *m_level, 0);
-    m_rows.resize(written - m_rows.constData());
 
     m_rowsStale = false;
     m_itemsStale = true;
@@ -416,9 +406,7 @@ void BrowserModel::goUp()
     if (m_prefix.isEmpty())
         return;
     const QString from = m_prefix;
-    const QString withoutSlash = m_prefix.chopped(1);
-    const qsizetype slash = withoutSlash.lastIndexOf(QLatin1Char('/'));
-    navigate(slash < 0 ? QString() : withoutSlash.left(slash + 1));
+    navigate(ObjectKey::parent(m_prefix));
     // The folder it came from stays selected, as file managers do.
     setSelection({from});
 }
@@ -530,7 +518,13 @@ QCoro::Task<> BrowserModel::list(Target target, QString prefix, std::stop_token 
             request = fetchPage(client, target.bucket, prefix, token, stop);
         // What the level needs of each item is worked out on the pool, while the next page is on
         // its way.
-        auto preparing = runOnPool([page = std::move(page)] { return ListedPage::of(page); });
+        auto preparing = runOnPool([page = std::move(page), prefix] {
+            // The level of a folder holds its own children only; a prefix that is no folder
+            // (never one the browser makes) keeps whatever was listed.
+            return ListedPage::of(page, prefix.isEmpty() || ObjectKey::isFolder(prefix)
+                                            ? std::optional<QString>(prefix)
+                                            : std::nullopt);
+        });
         const ListedPage listed = co_await preparing;
         if (stop.stop_requested())
             co_return;
@@ -610,7 +604,7 @@ QCoro::Task<> BrowserModel::loadChildren(QString key)
             auto request = runOnPool([client, bucket, key, token, sent] {
                 const ObjectPage page =
                     client->listObjects(bucket, key, QStringLiteral("/"), token, kPageSize);
-                return FetchedPage{ListedPage::of(page), nextPageToken(page, *sent)};
+                return FetchedPage{ListedPage::of(page, key), nextPageToken(page, *sent)};
             });
             const FetchedPage page = co_await request;
             if (!current())

@@ -174,8 +174,8 @@ public:
 
     // Stores the empty marker of prefix + name, then reloads.
     void createFolder(const QString &name);
-    // Deletes files and whole folders (everything below them first, then their own key), then
-    // empties the selection and reloads.
+    // Deletes files and whole folders (everything below them first, then their own key), item by
+    // item in the given order, then empties the selection and reloads.
     void deleteItems(const QList<BrowserItem> &items);
     // Renames a file or a folder by copying and deleting; a failed copy removes what it made.
     // Always reloads, then shows the failure.
@@ -252,7 +252,7 @@ private:
 
     // The store's client of the account's id (its current record), for the synchronous
     // operations on a shown, and so listed, bucket; throws as the store does, or when the
-    // account's secret has not been read.
+    // account's secret has not been read. Tasks await AccountStore::client() instead.
     std::shared_ptr<R2Client> clientFor(const Account &account) const;
     // The same for a command the user gave: none, with the message bar saying why, when the
     // client cannot be had.

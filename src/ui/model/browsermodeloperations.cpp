@@ -6,6 +6,7 @@
 #include "core/async/runonpool.h"
 #include "core/error.h"
 #include "core/s3/localfiles.h"
+#include "core/s3/objectkey.h"
 #include "core/s3/privatetempfolder.h"
 #include "core/s3/r2client.h"
 #include "ui/model/browsermodeltext.h"
@@ -15,25 +16,6 @@
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The folder's name for a folder key, the last path component for a file key.
-QString currentName(const BrowserItem &item)
-{
-    const QString path = item.isFolder ? item.key.chopped(item.key.isEmpty() ? 0 : 1) : item.key;
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Up to and including the last "/" of the key (a folder's own "/" aside); "" at the root.
-QString parentPrefix(const QString &key)
-{
-    const QString path = key.endsWith(QLatin1Char('/')) ? key.chopped(1) : key;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-} // namespace
 
 void BrowserModel::createFolder(const QString &name)
 {
@@ -47,7 +29,10 @@ QCoro::Task<> BrowserModel::runCreateFolder(Target target, QString key)
 {
     const std::stop_token alive = m_operations.token();
     try {
-        const std::shared_ptr<R2Client> client = clientFor(target.account);
+        auto made = m_accounts->client(target.account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (alive.stop_requested())
+            co_return;
         auto request = runOnPool([client, bucket = target.bucket, key, alive] {
             client->createFolder(bucket, key, alive);
         });
@@ -72,14 +57,17 @@ void BrowserModel::deleteItems(const QList<BrowserItem> &items)
 QCoro::Task<> BrowserModel::runDelete(Target target, QList<BrowserItem> items)
 {
     const std::stop_token alive = m_operations.token();
-    QStringList files;
-    QStringList folders;
+    QList<R2Client::DeletionItem> deleted;
+    deleted.reserve(items.size());
     for (const BrowserItem &item : std::as_const(items))
-        (item.isFolder ? folders : files).append(item.key);
+        deleted.append({item.key, item.isFolder});
     try {
-        const std::shared_ptr<R2Client> client = clientFor(target.account);
-        auto request = runOnPool([client, bucket = target.bucket, files, folders, alive] {
-            client->deleteItems(bucket, files, folders, alive);
+        auto made = m_accounts->client(target.account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (alive.stop_requested())
+            co_return;
+        auto request = runOnPool([client, bucket = target.bucket, deleted, alive] {
+            client->deleteItems(bucket, deleted, alive);
         });
         co_await request;
     } catch (const std::exception &error) {
@@ -99,10 +87,10 @@ void BrowserModel::rename(const BrowserItem &item, const QString &newName)
     if (!shown)
         return;
     if (newName.isEmpty() || newName.normalized(QString::NormalizationForm_C) ==
-                                 currentName(item).normalized(QString::NormalizationForm_C))
+                                 item.name().normalized(QString::NormalizationForm_C))
         return;
     runRename(*shown, item,
-              parentPrefix(item.key) + newName + (item.isFolder ? u"/"_s : QString()));
+              ObjectKey::parent(item.key) + newName + (item.isFolder ? u"/"_s : QString()));
 }
 
 QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString newKey)
@@ -110,7 +98,10 @@ QCoro::Task<> BrowserModel::runRename(Target target, BrowserItem item, QString n
     const std::stop_token alive = m_operations.token();
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<R2Client> client = clientFor(target.account);
+        auto made = m_accounts->client(target.account.id);
+        const std::shared_ptr<R2Client> client = co_await made;
+        if (alive.stop_requested())
+            co_return;
         auto renaming = runOnPool([client, bucket = target.bucket, item, newKey, alive] {
             if (item.isFolder)
                 client->renameFolder(bucket, item.key, newKey, alive);
@@ -156,8 +147,7 @@ void BrowserModel::quickLook(const BrowserItem &item)
         setErrorMessage(errorText(error));
         return;
     }
-    const QString fileName = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
-    const std::optional<QString> destination = LocalFiles::destination(versionFolder, fileName);
+    const std::optional<QString> destination = LocalFiles::destination(versionFolder, item.name());
     if (!destination)
         return;
     runQuickLook(client, shown->bucket, item, *destination);

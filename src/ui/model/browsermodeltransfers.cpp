@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/s3/downloadfolder.h"
 #include "core/s3/localfiles.h"
+#include "core/s3/objectkey.h"
 #include "core/s3/r2client.h"
 #include "core/transfers/transfermanager.h"
 #include "ui/model/appsettings.h"
@@ -125,7 +126,7 @@ void BrowserModel::download(const QList<BrowserItem> &items, const QString &fold
             runFolderDownload(client, shown->bucket, item.key, shownPrefix, chosen, report);
             continue;
         }
-        const QString name = item.key.mid(item.key.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = item.name();
         if (!LocalFiles::destination(folder, name)) {
             setErrorMessage(BrowserText::unsavableName(name));
             continue;
@@ -144,10 +145,8 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
     // Paths stay relative to the folder shown when the download began; a folder that is not
     // below it (never the case for a listed one) keeps its own name.
     QString base = shownPrefix;
-    if (!folderKey.startsWith(base)) {
-        const QString path = folderKey.chopped(1);
-        base = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    if (!folderKey.startsWith(base))
+        base = ObjectKey::parent(folderKey);
     // Each page's files are queued as the page comes, so the first downloads start while the
     // listing goes on, and a later page's failure leaves what earlier pages queued.
     std::optional<QString> token;
@@ -174,7 +173,7 @@ QCoro::Task<> BrowserModel::runFolderDownload(std::shared_ptr<R2Client> client, 
             co_return;
         for (const S3Object &object : std::as_const(page.objects)) {
             // Folder markers make no local folder.
-            if (object.key.endsWith(QLatin1Char('/')) || !object.key.startsWith(base))
+            if (ObjectKey::isFolder(object.key) || !object.key.startsWith(base))
                 continue;
             const QString relativeKey = object.key.mid(base.size());
             if (const std::optional<QString> relative =
@@ -201,7 +200,7 @@ void BrowserModel::enqueueDownload(const std::shared_ptr<R2Client> &client, cons
                                    const std::shared_ptr<DownloadFolder> &folder,
                                    const QString &relativePath)
 {
-    const QString name = object.key.mid(object.key.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = ObjectKey::name(object.key);
     m_transfers->enqueue(
         Transfer::Kind::Download, name, bucket + QLatin1Char('/') + object.key, object.size,
         [client, bucket, key = object.key, size = object.size, folder,

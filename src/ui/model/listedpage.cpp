@@ -1,5 +1,6 @@
 #include "ui/model/listedpage.h"
 
+#include "core/s3/objectkey.h"
 #include "core/s3/objectpage.h"
 #include "ui/model/caselessname.h"
 #include "ui/model/namecollation.h"
@@ -30,13 +31,18 @@ ListedPage::ListedPage(QList<BrowserItem> listed) : items(std::move(listed))
     }
 }
 
-ListedPage ListedPage::of(const ObjectPage &page)
+ListedPage ListedPage::of(const ObjectPage &page, const std::optional<QString> &folder)
 {
+    const auto inside = [&folder](const QString &key) {
+        return !folder || ObjectKey::parent(key) == *folder;
+    };
     QList<BrowserItem> listed;
     listed.reserve(page.commonPrefixes.size() + page.objects.size());
-    for (const QString &folder : page.commonPrefixes)
-        listed.append(BrowserItem::folder(folder));
+    for (const QString &prefix : page.commonPrefixes)
+        if (inside(prefix))
+            listed.append(BrowserItem::folder(prefix));
     for (const S3Object &object : page.objects)
-        listed.append(BrowserItem::file(object));
+        if (inside(object.key))
+            listed.append(BrowserItem::file(object));
     return ListedPage(std::move(listed));
 }

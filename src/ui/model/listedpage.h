@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct ObjectPage;
@@ -19,8 +20,9 @@ struct ListedPage
 {
     ListedPage() = default;
     explicit ListedPage(QList<BrowserItem> listed);
-    // The page's folders, then its files, as listed.
-    static ListedPage of(const ObjectPage &page);
+    // The page's folders, then its files, as listed; with `folder`, only the keys directly inside
+    // it (ObjectKey::parent), so a folder's children never hold the folder or a key outside it.
+    static ListedPage of(const ObjectPage &page, const std::optional<QString> &folder = {});
 
     QList<BrowserItem> items;
     std::vector<quint32> keyHashes;

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void renamesObjects();
     void renamesFoldersWithTheirMarker_data();
     void renamesFoldersWithTheirMarker();
+    void folderRenameAsksForTheNewMarkerWhateverTheProbeFound();
     void failedFolderRenameRollsBack_data();
     void failedFolderRenameRollsBack();
     void cancelledFolderRenameStopsAndRollsBack();
@@ -161,7 +162,8 @@ void TstR2ClientOperations::deletesFoldersWithEverythingBelow()
     m_moto.putObjects(bucket, {u"a/x.txt"_s, u"a/b/"_s, u"a/b/y.txt"_s, u"c/z.txt"_s, u"a"_s,
                                u"ab/keep.txt"_s, u"keep.txt"_s, u"file.txt"_s});
     // A folder without a marker of its own (c/) goes too.
-    m_moto.client()->deleteItems(bucket, {u"file.txt"_s}, {u"a/"_s, u"c/"_s});
+    m_moto.client()->deleteItems(bucket,
+                                 {{u"a/"_s, true}, {u"file.txt"_s, false}, {u"c/"_s, true}});
     QCOMPARE(motoKeys(bucket), (QStringList{u"a"_s, u"ab/keep.txt"_s, u"keep.txt"_s}));
 }
 
@@ -171,8 +173,9 @@ void TstR2ClientOperations::failedListingDeletesNothing()
     server.enqueue(page({u"a/1"_s}));
     server.enqueue(denied());
     const auto client = faultClient(server);
-    QVERIFY_THROWS_EXCEPTION(CairnboxError,
-                             client->deleteItems(u"bucket"_s, {u"f"_s}, {u"a/"_s, u"b/"_s}));
+    QVERIFY_THROWS_EXCEPTION(
+        CairnboxError,
+        client->deleteItems(u"bucket"_s, {{u"f"_s, false}, {u"a/"_s, true}, {u"b/"_s, true}}));
     for (const FaultServer::Request &request : server.requests())
         QCOMPARE(request.method, QByteArray("GET"));
 }
@@ -246,6 +249,24 @@ void TstR2ClientOperations::renamesFoldersWithTheirMarker()
         QCOMPARE(m_moto.getObject(bucket, u"e/"_s), *newMarker);
     for (const QString &name : std::as_const(below))
         QCOMPARE(m_moto.getObject(bucket, u"e/"_s + name), name.toUtf8());
+}
+
+void TstR2ClientOperations::folderRenameAsksForTheNewMarkerWhateverTheProbeFound()
+{
+    FaultServer server;
+    server.enqueue(page({u"pics/a"_s}));
+    server.enqueue(FaultServer::Reply::status(404));
+    try {
+        faultClient(server)->renameFolder(u"bucket"_s, u"photos/"_s, u"pics/"_s);
+        QFAIL("the rename succeeded");
+    } catch (const RenameError &error) {
+        QCOMPARE(error.text(),
+                 u"An item named “pics” already exists here. Choose a different name."_s);
+    }
+    const QList<FaultServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[1].method, QByteArray("HEAD"));
+    QVERIFY(requests[1].target.endsWith("/bucket/pics/"));
 }
 
 void TstR2ClientOperations::failedFolderRenameRollsBack_data()

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void progressReachesTheTransferWithOneDeliveryInFlight();
     void aReportAfterTheEndChangesNothing();
     void aQueueThatIsGoneLeavesItsTransfersQueued();
+    void aQueueThatGoesWhileATransferRunsWritesNothingMore();
     void waitingTransfersStartInQueueOrderOnceASlotIsFree();
     void changeSignalsSayWhatChanged();
 
@@ -400,6 +401,22 @@ void TstTransferManager::aQueueThatIsGoneLeavesItsTransfersQueued()
     QCOMPARE(transfer->state(), TransferState::queued());
     QVERIFY(!g->started());
     m_manager = std::make_unique<TransferManager>();
+}
+
+void TstTransferManager::aQueueThatGoesWhileATransferRunsWritesNothingMore()
+{
+    const auto g = gate();
+    bool hookRan = false;
+    m_manager->setOnTransferCompleted([&](const auto &) { hookRan = true; });
+    const auto transfer = enqueueHeld(g);
+    QTRY_COMPARE(transfer->state(), TransferState::running());
+    // A queue of its own for cleanup().
+    m_manager = std::make_unique<TransferManager>();
+    // The operation ends after its queue: the transfer stays as the queue left it.
+    g->open();
+    QTest::qWait(100);
+    QCOMPARE(transfer->state(), TransferState::running());
+    QVERIFY(!hookRan);
 }
 
 void TstTransferManager::waitingTransfersStartInQueueOrderOnceASlotIsFree()

@@ -41,10 +41,10 @@ void TstBrowserItem::nameAndExtension_data()
                                  << "";
     QTest::newRow("hidden name with an extension") << ".config.json" << false << ".config.json"
                                                    << "json";
-    // Slashes only: the root is its own last component.
-    QTest::newRow("file key of one slash") << "/" << false << "/"
-                                           << "";
-    QTest::newRow("folder key of two slashes") << "//" << true << "/"
+    // Names never hold a "/": the folder "a//" is the one with an empty name inside "a/".
+    QTest::newRow("folder of an empty name") << "a//" << true << ""
+                                             << "";
+    QTest::newRow("folder key of two slashes") << "//" << true << ""
                                                << "";
     QTest::newRow("trailing dot") << "name." << false << "name."
                                   << "";

@@ -1,5 +1,6 @@
 #include "core/accounts/accountstore.h"
 #include "core/accounts/keychainstore.h"
+#include "core/accounts/secretstore.h"
 #include "core/s3/privatetempfolder.h"
 #include "core/s3/r2client.h"
 #include "core/s3/s3object.h"
@@ -25,7 +26,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -48,6 +51,52 @@ FaultServer::Reply denied()
     return FaultServer::Reply::status(403, S3Replies::error(u"AccessDenied"_s, u"Access Denied"_s));
 }
 
+// The keys of every multi-object delete sent, in the order sent.
+QStringList deletedKeys(const QList<FaultServer::Request> &requests)
+{
+    QStringList keys;
+    for (const FaultServer::Request &request : requests) {
+        if (request.method != "POST" || !request.target.contains("?delete"))
+            continue;
+        for (const QByteArray &piece : request.body.split('<'))
+            if (piece.startsWith("Key>"))
+                keys.append(QString::fromUtf8(piece.mid(4)));
+    }
+    return keys;
+}
+
+// A keyring read that waits until the test lets it answer, as a slow or locked keyring does.
+class HeldKeyring
+{
+public:
+    SecretStore store()
+    {
+        SecretStore secrets = SecretStore::keychain();
+        secrets.load = [shared = m_shared](const QString &accessKeyID) {
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->released; });
+            return KeychainStore::loadSecret(accessKeyID);
+        };
+        return secrets;
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->released = true;
+        m_shared->changed.notify_all();
+    }
+    ~HeldKeyring() { release(); }
+
+private:
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+};
+
 } // namespace
 
 // The browser's operations on a bucket: against moto for what they store, move and delete, and
@@ -62,6 +111,9 @@ private Q_SLOTS:
 
     void createsFoldersAndDeletesEverythingBelow();
     void deletesInBatchesAndStopsAtAPartialFailure();
+    void deletesKeysItemByItemInTheItemsOrder();
+    void commandsGetTheirClientAsTheListingDoes_data();
+    void commandsGetTheirClientAsTheListingDoes();
     void renamesFilesAndFolders();
     void failedRenameIsShownAfterTheReload();
     void uploadsRegularFilesOnce();
@@ -160,6 +212,79 @@ void TstBrowserOperations::deletesInBatchesAndStopsAtAPartialFailure()
     QCOMPARE(requests[1].body.count("<Key>"), 1000);
     QVERIFY(requests[1].body.contains("<Key>k1000</Key>"));
     QCOMPARE(m_rig->browser()->selection(), QSet<QString>{u"a"_s});
+}
+
+void TstBrowserOperations::deletesKeysItemByItemInTheItemsOrder()
+{
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer, u"Ops"_s);
+    FaultServer &server = m_rig->server();
+    server.setFallback(listing({}));
+    server.enqueue(listing({u"z.txt"_s}, {u"a/"_s}));
+    m_rig->open(u"bucket"_s);
+
+    server.enqueue(listing({u"a/x.txt"_s, u"a/b/y.txt"_s}));
+    server.enqueue(FaultServer::Reply::ok(S3Replies::deleteResult({})));
+    m_rig->browser()->deleteItems(
+        {BrowserItem::folder(u"a/"_s), BrowserItem::file({u"z.txt"_s, 1, {}, {}})});
+    QTRY_VERIFY(!deletedKeys(server.requests()).isEmpty());
+    // The folder's keys below it, then its own, then the next item's: a batch that fails leaves
+    // the items after it whole.
+    QCOMPARE(deletedKeys(server.requests()),
+             (QStringList{u"a/x.txt"_s, u"a/b/y.txt"_s, u"a/"_s, u"z.txt"_s}));
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QCOMPARE(m_rig->browser()->errorMessage(), std::nullopt);
+}
+
+void TstBrowserOperations::commandsGetTheirClientAsTheListingDoes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("keysAfter");
+    QTest::newRow("new folder") << u"folder"_s << QStringList{u"a.txt"_s, u"new/"_s};
+    QTest::newRow("delete") << u"delete"_s << QStringList{};
+    QTest::newRow("rename") << u"rename"_s << QStringList{u"b.txt"_s};
+}
+
+void TstBrowserOperations::commandsGetTheirClientAsTheListingDoes()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, keysAfter);
+    const QString bucket = TestServices::uniqueName(u"secret"_s);
+    m_moto->createBucket(bucket);
+    m_moto->putObject(bucket, u"a.txt"_s, "a");
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::Moto, u"Ops"_s);
+    const auto give = [&] {
+        const BrowserItem file = BrowserItem::file({u"a.txt"_s, 1, {}, {}});
+        if (command == u"folder")
+            m_rig->browser()->createFolder(u"new"_s);
+        else if (command == u"delete")
+            m_rig->browser()->deleteItems({file});
+        else
+            m_rig->browser()->rename(file, u"b.txt"_s);
+    };
+
+    // Given while the keyring is still being read: the command waits for the secret.
+    HeldKeyring keyring;
+    m_rig->restartStore(keyring.store());
+    m_rig->browser()->open(m_rig->account(), bucket);
+    give();
+    QCOMPARE(m_rig->browser()->errorMessage(), std::nullopt);
+    keyring.release();
+    QTRY_COMPARE(motoKeys(bucket), keysAfter);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QCOMPARE(m_rig->browser()->errorMessage(), std::nullopt);
+
+    // Without a secret: the keyring's own text, and nothing changes.
+    KeychainStore::deleteSecret(m_rig->account().accessKeyID);
+    m_rig->restartStore();
+    m_moto->putObject(bucket, u"a.txt"_s, "a");
+    const QStringList before = motoKeys(bucket);
+    m_rig->open(bucket);
+    give();
+    QTRY_VERIFY(m_rig->browser()->errorMessage().has_value());
+    QCOMPARE(*m_rig->browser()->errorMessage(),
+             u"Keychain error: The specified item could not be found in the keychain."_s);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    QCOMPARE(motoKeys(bucket), before);
 }
 
 void TstBrowserOperations::renamesFilesAndFolders()

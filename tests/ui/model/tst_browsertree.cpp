@@ -64,6 +64,8 @@ private Q_SLOTS:
     void unfoldWaitsForAFolderAlreadyBeingListed();
     void childListingOfAnEarlierBucketIsDropped();
     void treeAgainRestartsTheWalkWithoutListingTwice();
+    void aKeyListedTwiceShowsOnce_data();
+    void aKeyListedTwiceShowsOnce();
 
 private:
     void open(const QString &bucket = u"bucket"_s);
@@ -270,6 +272,44 @@ void TstBrowserTree::treeAgainRestartsTheWalkWithoutListingTwice()
     QCOMPARE(rowKeys(*m_rig->browser()), (QStringList{u"a/"_s, u"a/x"_s, u"b/"_s, u"b/y"_s}));
     QCOMPARE(listingsOf(m_rig->server(), "a%2F"), 1);
     QCOMPARE(listingsOf(m_rig->server(), "b%2F"), 1);
+}
+
+void TstBrowserTree::aKeyListedTwiceShowsOnce_data()
+{
+    QTest::addColumn<BrowserViewMode>("mode");
+    QTest::newRow("list") << BrowserViewMode::List;
+    QTest::newRow("tree") << BrowserViewMode::Tree;
+}
+
+void TstBrowserTree::aKeyListedTwiceShowsOnce()
+{
+    QFETCH(BrowserViewMode, mode);
+    m_rig->browser()->setViewMode(mode);
+    FaultServer &server = m_rig->server();
+    server.setFallback(page({}, {}));
+    // A folder and a file repeated within a page and on the next one, which also names keys of
+    // the folder's own listing.
+    server.enqueue(page({u"x.txt"_s, u"x.txt"_s}, {u"dup/"_s, u"dup/"_s}, 0, u"t1"_s));
+    server.enqueue(page({u"x.txt"_s, u"dup/a.txt"_s}, {u"dup/"_s, u"dup/in/"_s}));
+    // The folder's children repeat too, and name the folder itself and a key outside it, as a
+    // server that ignores the prefix would.
+    server.enqueue(page({u"dup/a.txt"_s, u"dup/a.txt"_s, u"x.txt"_s},
+                        {u"dup/"_s, u"dup/in/"_s, u"dup/in/"_s}));
+    open();
+    if (mode == BrowserViewMode::List)
+        m_rig->browser()->toggleExpanded(BrowserItem::folder(u"dup/"_s));
+    QTRY_VERIFY(m_rig->browser()->expandedFolders().contains(u"dup/"_s));
+    QTRY_VERIFY(m_rig->browser()->loadingFolders().isEmpty());
+    QTRY_VERIFY(!m_rig->browser()->isExpandingAll());
+
+    const QStringList rows = {u"dup/"_s, u"dup/in/"_s, u"dup/a.txt"_s, u"x.txt"_s};
+    QCOMPARE(rowKeys(*m_rig->browser()), rows);
+    QCOMPARE(m_rig->browser()->itemCount(), 2);
+    QCOMPARE(m_rig->browser()->folderCount(), 1);
+    for (int row = 0; row < rows.size(); ++row)
+        QCOMPARE(m_rig->browser()->rowOfKey(rows[row]), row);
+    m_rig->browser()->setSelection({u"dup/a.txt"_s, u"x.txt"_s});
+    QCOMPARE(m_rig->browser()->selectedItems().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstBrowserTree)

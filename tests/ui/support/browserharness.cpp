@@ -54,10 +54,10 @@ void BrowserHarness::remakeBrowser()
     m_browser = std::make_unique<BrowserModel>(m_accounts.get(), m_transfers.get(), services);
 }
 
-void BrowserHarness::restartStore()
+void BrowserHarness::restartStore(SecretStore secrets)
 {
     m_browser.reset();
-    m_accounts = std::make_unique<AccountStore>();
+    m_accounts = std::make_unique<AccountStore>(AccountStore::storagePath(), std::move(secrets));
     remakeBrowser();
 }
 

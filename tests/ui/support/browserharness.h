@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/accounts/account.h"
+#include "core/accounts/secretstore.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,8 +47,8 @@ public:
     // (it reads the settings again).
     void remakeBrowser();
     // A new store over the same file and a new browser on it, as a restart makes them: the store
-    // knows no secret until it reads one from the keyring.
-    void restartStore();
+    // knows no secret until it reads one from `secrets` (the keyring unless told).
+    void restartStore(SecretStore secrets = SecretStore::keychain());
     // Opens `bucket` at its root and waits until the listing has ended.
     void open(const QString &bucket, int timeoutMs = 5000);
     // Waits until every transfer has ended; the failures as "name: message".
