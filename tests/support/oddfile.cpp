@@ -9,16 +9,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 OddFile::OddFile(Kind kind, QString path, int patienceSeconds) : m_path(std::move(path))
 {
     const QByteArray name = QFile::encodeName(m_path);
     switch (kind) {
-    case Kind::LinkToDevZero:
-        if (::symlink("/dev/zero", name.constData()) != 0)
+    case Kind::LinkToZeroDevice: {
+        const QByteArray device =
+            QFile::encodeName(m_deviceFolder.filePath(QStringLiteral("zero")));
+        if (::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            m_failure = QStringLiteral("no zero device (mknod: ") + systemErrorText(errno) + u')';
+        else if (::symlink(device.constData(), name.constData()) != 0)
             m_failure = QStringLiteral("no link: ") + systemErrorText(errno);
         break;
+    }
     case Kind::Fifo:
         if (::mkfifo(name.constData(), 0600) != 0)
             m_failure = QStringLiteral("no FIFO: ") + systemErrorText(errno);

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-// Puts something other than a plain file where a test's code expects one: a link to /dev/zero
-// (a read never ends) or a FIFO nobody writes to (opening it for reading waits for a writer).
+// Puts something other than a plain file where a test's code expects one: a link to a zero
+// device (a read never ends) or a FIFO nobody writes to (opening it for reading waits for a
+// writer). The device is a node of its own with the numbers of /dev/zero, in a folder of its
+// own: code that wrongly writes through the link as root replaces that node, never the system's.
 // For a FIFO a watchdog thread stands by: once the patience has passed, it opens the FIFO for
 // writing and closes it again, as often as a reader waits on it, so a reader that blocked gets an
 // end of file, the test goes on and fails on releasedAReader() instead of hanging. GUI thread;
@@ -16,7 +19,7 @@
 class OddFile
 {
 public:
-    enum class Kind { LinkToDevZero, Fifo };
+    enum class Kind { LinkToZeroDevice, Fifo };
 
     OddFile(Kind kind, QString path, int patienceSeconds = 30);
     ~OddFile();
@@ -33,6 +36,7 @@ private:
     void watch(int patienceSeconds);
 
     QString m_path;
+    QTemporaryDir m_deviceFolder;
     QString m_failure;
     std::atomic<bool> m_released = false;
     std::mutex m_mutex;
