@@ -5,6 +5,7 @@
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/outputcapture.h"
+#include "support/readonlyfolder.h"
 #include "support/testservices.h"
 #include "ui/app/contentview.h"
 #include "ui/common/helpbutton.h"
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void tokenTypedAsSecretMovesToSignIn();
     void editFollowsTheStoreKeyringRules_data();
     void editFollowsTheStoreKeyringRules();
+    void anAccountListThatCannotBeSavedIsSaidInTheSheet_data();
+    void anAccountListThatCannotBeSavedIsSaidInTheSheet();
 
 private:
     ConnectAccountSheet *openSheet(const std::optional<Account> &existing = std::nullopt);
@@ -861,6 +864,74 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
     QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(account.id).value(0).name,
                  QStringLiteral("kept"));
     KeychainStore::deleteSecret(newKey);
+}
+
+void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("new account") << false;
+    QTest::newRow("edit") << true;
+}
+
+void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet()
+{
+    QFETCH(bool, editing);
+    makeRig(SheetHarness::Target::FaultServer);
+    m_rig->server().setFallback(
+        FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("kept")})));
+    AccountStore *store = m_rig->model()->accounts();
+    const QString keyID = TestServices::uniqueName(QStringLiteral("AKIDRO"));
+    const auto forget = qScopeGuard([&] { KeychainStore::deleteSecret(keyID); });
+    std::optional<Account> existing;
+    if (editing) {
+        existing = Account(QStringLiteral("Work"), kAccountA, keyID, R2Jurisdiction::Standard);
+        store->add(*existing, QStringLiteral("secret"));
+    }
+    const auto onDisk = [] {
+        return AccountStore(AccountStore::storagePath(), SecretStore::keychain()).accounts();
+    };
+    const QList<Account> before = onDisk();
+
+    ReadOnlyFolder folder(m_home->dataFolder());
+    if (!folder.isActive())
+        QSKIP(qPrintable(folder.failure()));
+    ConnectAccountSheet *sheet = openSheet(existing);
+    ManualForm *form = sheet->manualForm();
+    if (editing) {
+        replaceText(form->nameField(), QStringLiteral("Renamed"));
+    } else {
+        QTest::mouseClick(sheet->manualMethod(), Qt::LeftButton);
+        typeInto(form->nameField(), QStringLiteral("Renamed"));
+        typeInto(form->accountField(), kAccountA);
+        typeInto(form->accessKeyField(), keyID);
+        typeInto(form->secretField(), QStringLiteral("secret"));
+    }
+
+    // Twice: the same record each time, never a second one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->errorLine()->isVisible());
+        QCOMPARE(sheet->errorLine()->text(),
+                 QStringLiteral("The account list couldn\u2019t be saved: Permission denied."));
+        // The account works for the run: it is listed under its new name.
+        QCOMPARE(store->accounts().size(), 1);
+        QCOMPARE(store->accounts().first().name, QStringLiteral("Renamed"));
+        QCOMPARE(onDisk(), before);
+    }
+    const QUuid id = store->accounts().first().id;
+    if (existing)
+        QCOMPARE(id, existing->id);
+    QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(id).value(0).name,
+                 QStringLiteral("kept"));
+
+    // Once the folder takes the file again, saving stores that record and closes the sheet.
+    folder.makeWritable();
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QVERIFY(!sheet->isVisible());
+    QCOMPARE(store->accounts().size(), 1);
+    QCOMPARE(onDisk(), store->accounts());
+    QCOMPARE(KeychainStore::loadSecret(keyID), QStringLiteral("secret"));
 }
 
 QTEST_MAIN(TstConnectAccountSheet)
