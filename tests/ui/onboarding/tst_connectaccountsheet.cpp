@@ -868,22 +868,25 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
 
 void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet_data()
 {
-    QTest::addColumn<bool>("editing");
-    QTest::newRow("new account") << false;
-    QTest::newRow("edit") << true;
+    QTest::addColumn<QString>("way");
+    QTest::newRow("new account, S3 keys") << QStringLiteral("keys");
+    QTest::newRow("new account, sign-in") << QStringLiteral("sign-in");
+    QTest::newRow("edit") << QStringLiteral("edit");
 }
 
 void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet()
 {
-    QFETCH(bool, editing);
+    QFETCH(QString, way);
     makeRig(SheetHarness::Target::FaultServer);
     m_rig->server().setFallback(
         FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("kept")})));
     AccountStore *store = m_rig->model()->accounts();
-    const QString keyID = TestServices::uniqueName(QStringLiteral("AKIDRO"));
+    // The sign-in stores the token's ID as the access key ID.
+    const QString keyID =
+        way == u"sign-in" ? freshHex32() : TestServices::uniqueName(QStringLiteral("AKIDRO"));
     const auto forget = qScopeGuard([&] { KeychainStore::deleteSecret(keyID); });
     std::optional<Account> existing;
-    if (editing) {
+    if (way == u"edit") {
         existing = Account(QStringLiteral("Work"), kAccountA, keyID, R2Jurisdiction::Standard);
         store->add(*existing, QStringLiteral("secret"));
     }
@@ -897,26 +900,36 @@ void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet()
         QSKIP(qPrintable(folder.failure()));
     ConnectAccountSheet *sheet = openSheet(existing);
     ManualForm *form = sheet->manualForm();
-    if (editing) {
+    QPushButton *save = sheet->saveButton();
+    if (way == u"edit") {
         replaceText(form->nameField(), QStringLiteral("Renamed"));
-    } else {
+    } else if (way == u"keys") {
         QTest::mouseClick(sheet->manualMethod(), Qt::LeftButton);
         typeInto(form->nameField(), QStringLiteral("Renamed"));
         typeInto(form->accountField(), kAccountA);
         typeInto(form->accessKeyField(), keyID);
         typeInto(form->secretField(), QStringLiteral("secret"));
+    } else {
+        m_rig->cloudflare().addToken({kTokenValue, keyID, QStringLiteral("active"), kAccountA});
+        m_rig->cloudflare().setAccounts({{kAccountA, QStringLiteral("Account A")}});
+        typeInto(sheet->cloudflareForm()->tokenField(), kTokenValue);
+        typeInto(sheet->cloudflareForm()->accountField(), kAccountA);
+        save = sheet->connectButton();
     }
 
     // Twice: the same record each time, never a second one.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        // A closed sheet has let its state go.
+        QTRY_VERIFY(!sheet->state() || !sheet->state()->isConnecting());
         QVERIFY(sheet->isVisible());
         QVERIFY(sheet->errorLine()->isVisible());
         QCOMPARE(sheet->errorLine()->text(),
                  QStringLiteral("The account list couldn\u2019t be saved: Permission denied."));
         // The account works for the run: it is listed under its new name.
         QCOMPARE(store->accounts().size(), 1);
-        QCOMPARE(store->accounts().first().name, QStringLiteral("Renamed"));
+        QCOMPARE(store->accounts().first().name,
+                 way == u"sign-in" ? QStringLiteral("Account A") : QStringLiteral("Renamed"));
         QCOMPARE(onDisk(), before);
     }
     const QUuid id = store->accounts().first().id;
@@ -927,11 +940,11 @@ void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet()
 
     // Once the folder takes the file again, saving stores that record and closes the sheet.
     folder.makeWritable();
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QVERIFY(!sheet->isVisible());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isVisible());
     QCOMPARE(store->accounts().size(), 1);
     QCOMPARE(onDisk(), store->accounts());
-    QCOMPARE(KeychainStore::loadSecret(keyID), QStringLiteral("secret"));
+    QVERIFY(!KeychainStore::loadSecret(keyID).isEmpty());
 }
 
 QTEST_MAIN(TstConnectAccountSheet)
