@@ -1,10 +1,12 @@
 // Saves pictures of the welcome view and of every sheet, filled in the way a user would, into a
-// folder: welcome.png, connect-*.png, newbucket.png, bucketinfo.png, ...
+// folder: welcome.png, connect-*.png (connect-unsaved.png: the account file cannot be written),
+// newbucket.png, bucketinfo.png, ...
 //   sheetshots OUTPUT-FOLDER      (scripts/screenshot.sh sheets)
 #include "core/accounts/accountstore.h"
 #include "core/s3/s3object.h"
 #include "screenshot/shotsupport.h"
 #include "support/motofixture.h"
+#include "support/readonlyfolder.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/contentview.h"
 #include "ui/model/appmodel.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -140,6 +143,19 @@ int main(int argc, char *argv[])
     model->setSheet(std::nullopt);
     model->setSheet(AppSheet::objectInfo(BrowserItem::folder(QStringLiteral("2024/"))));
     save(sheetOf(app), QStringLiteral("objectinfo-folder"));
+    model->setSheet(std::nullopt);
+
+    // The data folder takes no file: the sheet says the list could not be saved and stays.
+    const ReadOnlyFolder data(QFileInfo(AccountStore::storagePath()).path());
+    model->setSheet(AppSheet::connectAccount(std::nullopt));
+    auto *unsaved = qobject_cast<ConnectAccountSheet *>(sheetOf(app));
+    QTest::mouseClick(unsaved->manualMethod(), Qt::LeftButton);
+    type(unsaved->manualForm()->nameField(), QStringLiteral("Archive"));
+    type(unsaved->manualForm()->accountField(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    type(unsaved->manualForm()->accessKeyField(), QStringLiteral("AKIDARCHIVE0123456789"));
+    type(unsaved->manualForm()->secretField(), QStringLiteral("archive-secret"));
+    QTest::mouseClick(unsaved->saveButton(), Qt::LeftButton);
+    save(unsaved, QStringLiteral("connect-unsaved"));
     model->setSheet(std::nullopt);
     return 0;
 }

@@ -3,13 +3,15 @@
 //   sidebarshot OUTPUT-FOLDER      (scripts/screenshot.sh sidebar)
 // writes loading.png (every list still on its way), sidebar.png (a bucket open deep in a folder,
 // the error row), bucket-menu.png (the menu of a bucket that is not open), favorite-menu.png,
-// favorite-tooltip.png, error-tooltip.png, delete-confirmation.png, and help.png, transfers.png
-// and settings.png (the other windows).
+// favorite-tooltip.png, error-tooltip.png, delete-confirmation.png, favorites-unsaved.png (the
+// alert when the favorites file cannot be written), and help.png, transfers.png and settings.png
+// (the other windows).
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "screenshot/shotsupport.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
+#include "support/readonlyfolder.h"
 #include "support/testservices.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -70,6 +73,17 @@ void hover(SidebarView *sidebar, const QModelIndex &row)
     const QPoint at = list->visualRect(row).center();
     QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &event);
+}
+
+// Clicks the item of the open menu by its text.
+void choose(const QString &text)
+{
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+    }
 }
 
 void closeMenu()
@@ -161,6 +175,16 @@ int main(int argc, char *argv[])
         AppModel::BucketDeletion{work, Bucket{QStringLiteral("backups"), {}}});
     saved = shoot(output, QStringLiteral("delete-confirmation.png")) && saved;
     app.model()->setConfirmDeleteBucket(std::nullopt);
+
+    {
+        // The data folder takes no file: removing a favorite says so.
+        const ReadOnlyFolder data(QFileInfo(FavoritesStore::storagePath()).path());
+        rightClick(sidebar, rowNamed(sidebar, QStringLiteral("invoices")));
+        Shots::settle();
+        choose(QStringLiteral("Remove from Favorites"));
+        saved = shoot(output, QStringLiteral("favorites-unsaved.png")) && saved;
+        app.model()->setAlertMessage(std::nullopt);
+    }
 
     // The other windows, with their own symbols.
     for (const char *identifier :

@@ -76,21 +76,22 @@ std::optional<Account> AccountStore::account(const QUuid &id) const
     return std::nullopt;
 }
 
-void AccountStore::add(const Account &account, const QString &secretAccessKey)
+std::optional<QString> AccountStore::add(const Account &account, const QString &secretAccessKey)
 {
     m_secrets.save(secretAccessKey, account.accessKeyID);
     secretChanged(account.accessKeyID, secretAccessKey);
     m_accounts.append(account);
     Q_EMIT accountsChanged();
-    persist();
+    return persist();
 }
 
-void AccountStore::update(const Account &account, const std::optional<QString> &secretAccessKey)
+std::optional<QString> AccountStore::update(const Account &account,
+                                            const std::optional<QString> &secretAccessKey)
 {
     const auto found = std::find_if(m_accounts.cbegin(), m_accounts.cend(),
                                     [&](const Account &a) { return a.id == account.id; });
     if (found == m_accounts.cend())
-        return;
+        return std::nullopt;
     const qsizetype index = found - m_accounts.cbegin();
     const QString oldKeyID = found->accessKeyID;
     const bool keyChanged = oldKeyID != account.accessKeyID;
@@ -125,10 +126,10 @@ void AccountStore::update(const Account &account, const std::optional<QString> &
     m_accounts[index] = account;
     m_clients.remove(account.id);
     Q_EMIT accountsChanged();
-    persist();
+    return persist();
 }
 
-void AccountStore::remove(const Account &account)
+std::optional<QString> AccountStore::remove(const Account &account)
 {
     if (!isAccessKeyUsedByOthers(account.accessKeyID, account.id)) {
         m_secrets.remove(account.accessKeyID);
@@ -137,7 +138,7 @@ void AccountStore::remove(const Account &account)
     m_accounts.removeIf([&](const Account &a) { return a.id == account.id; });
     m_clients.remove(account.id);
     Q_EMIT accountsChanged();
-    persist();
+    return persist();
 }
 
 QCoro::Task<std::shared_ptr<R2Client>> AccountStore::client(QUuid accountID)
@@ -213,10 +214,13 @@ bool AccountStore::isAccessKeyUsedByOthers(const QString &accessKeyID, const QUu
     });
 }
 
-void AccountStore::persist()
+std::optional<QString> AccountStore::persist()
 {
     QJsonArray records;
     for (const Account &account : std::as_const(m_accounts))
         records.append(account.toJson());
-    m_file.write(records);
+    QString reason;
+    if (m_file.write(records, &reason))
+        return std::nullopt;
+    return QStringLiteral("The account list couldn\u2019t be saved: %1.").arg(reason);
 }

@@ -43,9 +43,13 @@ public:
     // The record with this id.
     std::optional<Account> account(const QUuid &id) const;
 
+    // Each change below that writes the file returns the failure of that write, as the text the
+    // user sees ("The account list couldn’t be saved: …"), or none when the file was written. A
+    // failed write keeps the change: the list in memory stays the truth for this run.
+
     // Saves the secret, then appends the account and writes the file. Throws the keyring error of
     // the save; the account is then not added.
-    void add(const Account &account, const QString &secretAccessKey);
+    std::optional<QString> add(const Account &account, const QString &secretAccessKey);
     // Replaces the record with the same id in place and writes the file. Unknown id: no change.
     // A non-empty secret is saved under the record's access key ID, so it reaches every account
     // that shares that ID. With an absent or empty secret and a changed access key ID, the
@@ -55,10 +59,11 @@ public:
     // secret is removed once no other account uses it. Throws the keyring error of a save, or
     // of that read (other than a missing item); the record, the keyring and the file are then
     // unchanged.
-    void update(const Account &account, const std::optional<QString> &secretAccessKey = {});
+    std::optional<QString> update(const Account &account,
+                                  const std::optional<QString> &secretAccessKey = {});
     // Removes every record with the account's id, its cached client and, when no other record
-    // uses its access key ID, its secret. Never fails.
-    void remove(const Account &account);
+    // uses its access key ID, its secret. Throws nothing.
+    std::optional<QString> remove(const Account &account);
 
     // The client of the account with this id, made from the store's current record of it (never
     // from a copy a caller holds) and its secret, and cached until that record or the secret
@@ -81,7 +86,7 @@ private:
 
     bool isAccessKeyUsedByOthers(const QString &accessKeyID, const QUuid &exceptID) const;
     void secretChanged(const QString &accessKeyID, const std::optional<QString> &secret);
-    void persist();
+    std::optional<QString> persist();
 
     JsonRecordFile m_file;
     SecretStore m_secrets;

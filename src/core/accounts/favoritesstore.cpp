@@ -81,11 +81,11 @@ std::optional<Favorite> FavoritesStore::favorite(const QUuid &accountID, const Q
     return *found;
 }
 
-void FavoritesStore::add(const QUuid &accountID, const QString &bucket, const QString &prefix,
-                         const QString &name)
+std::optional<QString> FavoritesStore::add(const QUuid &accountID, const QString &bucket,
+                                           const QString &prefix, const QString &name)
 {
     if (favorite(accountID, bucket, prefix))
-        return;
+        return std::nullopt;
     Favorite added;
     added.accountID = accountID;
     added.bucket = bucket;
@@ -93,25 +93,25 @@ void FavoritesStore::add(const QUuid &accountID, const QString &bucket, const QS
     added.name = name;
     m_favorites.append(added);
     Q_EMIT favoritesChanged();
-    persist();
+    return persist();
 }
 
-void FavoritesStore::remove(const Favorite &favorite)
+std::optional<QString> FavoritesStore::remove(const Favorite &favorite)
 {
     m_favorites.removeIf([&](const Favorite &f) { return f.id == favorite.id; });
     Q_EMIT favoritesChanged();
-    persist();
+    return persist();
 }
 
-void FavoritesStore::removeAll(const QUuid &accountID)
+std::optional<QString> FavoritesStore::removeAll(const QUuid &accountID)
 {
     if (m_favorites.removeIf([&](const Favorite &f) { return f.accountID == accountID; }) == 0)
-        return;
+        return std::nullopt;
     Q_EMIT favoritesChanged();
-    persist();
+    return persist();
 }
 
-void FavoritesStore::move(const QList<int> &fromOffsets, int toOffset)
+std::optional<QString> FavoritesStore::move(const QList<int> &fromOffsets, int toOffset)
 {
     QList<int> offsets = fromOffsets;
     std::sort(offsets.begin(), offsets.end());
@@ -137,13 +137,16 @@ void FavoritesStore::move(const QList<int> &fromOffsets, int toOffset)
 
     m_favorites = kept;
     Q_EMIT favoritesChanged();
-    persist();
+    return persist();
 }
 
-void FavoritesStore::persist()
+std::optional<QString> FavoritesStore::persist()
 {
     QJsonArray records;
     for (const Favorite &favorite : std::as_const(m_favorites))
         records.append(toJson(favorite));
-    m_file.write(records);
+    QString reason;
+    if (m_file.write(records, &reason))
+        return std::nullopt;
+    return QStringLiteral("The favorites couldn\u2019t be saved: %1.").arg(reason);
 }

@@ -128,17 +128,31 @@ QByteArray JsonFileWriter::encode(const QJsonValue &value)
     return out;
 }
 
-bool JsonFileWriter::write(const QString &path, const QJsonValue &value)
+bool JsonFileWriter::write(const QString &path, const QJsonValue &value, QString *reason)
 {
     QSaveFile file(path);
+    const auto fail = [&] {
+        if (reason)
+            *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    };
     // Unbuffered, so a short write (a full disk) shows in write()'s count: QSaveFile's own final
     // flush would let a truncated file replace the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return fail();
     const QByteArray bytes = encode(value);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // A short write leaves the reason unset; the next write of the rest fails with it.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return fail();
+        written += count;
+    }
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
         return false;
     }
-    return file.commit();
+    return true;
 }

@@ -14,7 +14,7 @@ public:
 
     static QByteArray encode(const QJsonValue &value);
     // Replaces the file atomically (a temporary file renamed over it), so a reader sees the old
-    // file or the new one, never part of either. False when anything failed; the old file is
-    // then untouched.
-    static bool write(const QString &path, const QJsonValue &value);
+    // file or the new one, never part of either. False when anything failed, with the system's
+    // reason in `reason` ("No space left on device"); the old file is then untouched.
+    static bool write(const QString &path, const QJsonValue &value, QString *reason = nullptr);
 };

@@ -1,9 +1,8 @@
 #include "core/accounts/jsonrecordfile.h"
 
 #include "core/accounts/jsonfilewriter.h"
+#include "core/userfile.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
@@ -13,15 +12,15 @@ JsonRecordFile::JsonRecordFile(QString path) : m_path(std::move(path)) {}
 
 std::optional<QJsonArray> JsonRecordFile::read()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const UserFile::Contents contents = UserFile::read(m_path);
+    if (contents.state == UserFile::Contents::State::Missing)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (contents.state == UserFile::Contents::State::Unreadable) {
         markUnreadable();
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(contents.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         markUnreadable();
         return std::nullopt;
@@ -34,25 +33,14 @@ void JsonRecordFile::markUnreadable()
     m_unreadable = true;
 }
 
-bool JsonRecordFile::write(const QJsonArray &records)
+bool JsonRecordFile::write(const QJsonArray &records, QString *reason)
 {
-    if (m_unreadable && !moveAside())
-        return false;
-    return JsonFileWriter::write(m_path, records);
-}
-
-bool JsonRecordFile::moveAside()
-{
-    const QString stem = m_path + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // QFile::rename never replaces an existing file, so an earlier copy is never lost.
-    QString target = stem;
-    for (int n = 2; QFile::exists(target); ++n)
-        target = stem + QLatin1Char('-') + QString::number(n);
-    if (QFile::exists(m_path) && !QFile::rename(m_path, target))
-        return false;
-    m_unreadable = false;
-    return true;
+    if (m_unreadable) {
+        if (!UserFile::setAside(m_path, reason))
+            return false;
+        m_unreadable = false;
+    }
+    return JsonFileWriter::write(m_path, records, reason);
 }
 
 std::optional<QUuid> JsonRecordFile::parseUuid(const QJsonValue &value)

@@ -7,9 +7,10 @@
 #include <optional>
 
 // One JSON file holding an array of records (the account file, the favorites file). A file that
-// exists but cannot be read or decoded is left untouched until the first write, which first
-// moves it aside to "<name>.unreadable-<yyyyMMdd-HHmmss>" so its content is never lost.
-// GUI thread, like the stores that own it.
+// exists but cannot be read or decoded (UserFile reads only a regular file of sane size) is left
+// untouched until the first write, which first moves it aside to
+// "<name>.unreadable-<yyyyMMdd-HHmmss>" so its content is never lost. GUI thread, like the stores
+// that own it.
 class JsonRecordFile
 {
 public:
@@ -22,16 +23,14 @@ public:
     std::optional<QJsonArray> read();
     // The content read is not usable: keep it aside before the next write.
     void markUnreadable();
-    // Writes the array atomically, moving an unreadable file aside first. Failures are silent
-    // (false): the old file then stays as it was.
-    bool write(const QJsonArray &records);
+    // Writes the array atomically, moving an unreadable file aside first. False when either
+    // failed, with the system's reason in `reason`; the old file then stays as it was.
+    bool write(const QJsonArray &records, QString *reason = nullptr);
 
     // A record's UUID member: 36 characters grouped 8-4-4-4-12, hex digits of either case.
     static std::optional<QUuid> parseUuid(const QJsonValue &value);
 
 private:
-    bool moveAside();
-
     QString m_path;
     bool m_unreadable = false;
 };

@@ -120,8 +120,10 @@ void AppModel::removeAccount(const Account &account)
         m_bucketsByAccount.remove(account.id);
         Q_EMIT bucketsByAccountChanged();
     }
-    m_favorites->removeAll(account.id);
-    m_accounts->remove(account);
+    const std::optional<QString> favoritesFailure = m_favorites->removeAll(account.id);
+    const std::optional<QString> accountsFailure = m_accounts->remove(account);
+    // One alert: both files sit in the same folder, so both writes tend to fail together.
+    showSaveFailure(accountsFailure ? accountsFailure : favoritesFailure);
 }
 
 void AppModel::openFavorite(const Favorite &favorite)
@@ -141,10 +143,25 @@ void AppModel::openFavorite(const Favorite &favorite)
 void AppModel::toggleFavorite(const QUuid &accountID, const QString &bucket, const QString &prefix,
                               const QString &name)
 {
-    if (const std::optional<Favorite> existing = m_favorites->favorite(accountID, bucket, prefix))
-        m_favorites->remove(*existing);
-    else
-        m_favorites->add(accountID, bucket, prefix, name);
+    const std::optional<Favorite> existing = m_favorites->favorite(accountID, bucket, prefix);
+    showSaveFailure(existing ? m_favorites->remove(*existing)
+                             : m_favorites->add(accountID, bucket, prefix, name));
+}
+
+void AppModel::removeFavorite(const Favorite &favorite)
+{
+    showSaveFailure(m_favorites->remove(favorite));
+}
+
+void AppModel::moveFavorites(const QList<int> &fromOffsets, int toOffset)
+{
+    showSaveFailure(m_favorites->move(fromOffsets, toOffset));
+}
+
+void AppModel::showSaveFailure(const std::optional<QString> &failure)
+{
+    if (failure)
+        setAlertMessage(failure);
 }
 
 void AppModel::accountAdded(const Account &account)

@@ -121,13 +121,18 @@ public:
     void createBucket(const QUuid &accountID, const QString &name,
                       const std::optional<QString> &locationHint);
     const std::optional<BucketCreation> &bucketCreation() const { return m_bucketCreation; }
-    // Removes the account, its favorites and its cached list, with no confirmation.
+    // Removes the account, its favorites and its cached list, with no confirmation. A failed
+    // write of the account or favorites file goes to the alert; the removal stands for the run.
     void removeAccount(const Account &account);
     // Shows the favorite's bucket and folder; a favorite of a gone account raises the alert.
     void openFavorite(const Favorite &favorite);
-    // Removes the favorite of that place, or adds one named `name` at the end.
+    // Removes the favorite of that place, or adds one named `name` at the end. These three
+    // change the favorites for the run; a failed write of their file goes to the alert.
     void toggleFavorite(const QUuid &accountID, const QString &bucket, const QString &prefix,
                         const QString &name);
+    void removeFavorite(const Favorite &favorite);
+    // Moves the favorites at `fromOffsets` before the one at `toOffset` (FavoritesStore::move).
+    void moveFavorites(const QList<int> &fromOffsets, int toOffset);
     // A new account was connected: its first bucket is selected when its list arrives and
     // nothing is selected by then.
     void accountAdded(const Account &account);
@@ -149,6 +154,7 @@ private:
     QCoro::Task<> runCreateBucket(QUuid accountID, QString name,
                                   std::optional<QString> locationHint, std::stop_token stop);
     void handOverSelection();
+    void showSaveFailure(const std::optional<QString> &failure);
     void setBucketCreation(const std::optional<BucketCreation> &creation);
 
     void setBuckets(const QUuid &accountID, const QList<Bucket> &buckets);

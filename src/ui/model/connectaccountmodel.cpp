@@ -496,14 +496,20 @@ QCoro::Task<> ConnectAccountModel::saveCloudflare(QString token, std::stop_token
     QString name = trimSpacesAndTabs(m_name);
     if (name.isEmpty())
         name = defaultName();
-    const Account account(name, accountID, accessKeyID, m_jurisdiction);
+    Account account = m_unsaved.value_or(Account());
+    account.name = name;
+    account.accountID = accountID;
+    account.accessKeyID = accessKeyID;
+    account.jurisdiction = m_jurisdiction;
     try {
-        m_app->accounts()->add(account, secret);
+        if (const std::optional<QString> failure = storeNew(account, secret)) {
+            m_errorMessage = failure;
+            co_return;
+        }
     } catch (const std::exception &error) {
         m_errorMessage = errorText(error);
         co_return;
     }
-    m_app->accountAdded(account);
     dismiss();
 }
 
@@ -560,30 +566,50 @@ QCoro::Task<> ConnectAccountModel::runTest(std::stop_token stop)
 void ConnectAccountModel::save()
 {
     normalizeAccountField();
-    Account account = m_existing ? *m_existing : Account();
+    Account account = m_existing ? *m_existing : m_unsaved.value_or(Account());
     account.name = trimSpacesAndTabs(m_name);
     account.accountID = trimSpacesAndTabs(m_accountID);
     account.accessKeyID = trimSpacesAndTabs(m_accessKeyID);
     account.jurisdiction = m_jurisdiction;
+    std::optional<QString> failure;
     try {
-        if (!m_existing) {
-            m_app->accounts()->add(account, m_secretAccessKey);
-            m_app->accountAdded(account);
-        } else {
-            m_app->accounts()->update(account, m_secretAccessKey.isEmpty()
-                                                   ? std::nullopt
-                                                   : std::optional<QString>(m_secretAccessKey));
-            QHash<QUuid, QList<Bucket>> buckets = m_app->bucketsByAccount();
-            buckets.remove(account.id);
-            m_app->setBucketsByAccount(buckets);
-            m_app->loadBuckets(account, true);
-        }
+        failure = m_existing ? storeEdit(account, m_secretAccessKey.isEmpty()
+                                                      ? std::nullopt
+                                                      : std::optional<QString>(m_secretAccessKey))
+                             : storeNew(account, m_secretAccessKey);
     } catch (const std::exception &error) {
-        m_errorMessage = errorText(error);
+        failure = errorText(error);
+    }
+    if (failure) {
+        m_errorMessage = failure;
         Q_EMIT changed();
         return;
     }
     dismiss();
+}
+
+std::optional<QString> ConnectAccountModel::storeNew(const Account &account, const QString &secret)
+{
+    // This sheet added the account already, but its file was not written: store that same
+    // record again rather than a second one.
+    if (m_unsaved)
+        return storeEdit(account, secret);
+    const std::optional<QString> failure = m_app->accounts()->add(account, secret);
+    m_app->accountAdded(account);
+    if (failure)
+        m_unsaved = account;
+    return failure;
+}
+
+std::optional<QString> ConnectAccountModel::storeEdit(const Account &account,
+                                                      const std::optional<QString> &secret)
+{
+    const std::optional<QString> failure = m_app->accounts()->update(account, secret);
+    QHash<QUuid, QList<Bucket>> buckets = m_app->bucketsByAccount();
+    buckets.remove(account.id);
+    m_app->setBucketsByAccount(buckets);
+    m_app->loadBuckets(account, true);
+    return failure;
 }
 
 void ConnectAccountModel::dismiss()

@@ -103,7 +103,9 @@ public:
     void connect();
     // Lists the buckets with the typed keys; runs on after the sheet closes. Returns at once.
     void test();
-    // Adds or updates the account; on success asks the sheet to close.
+    // Adds or updates the account; on success asks the sheet to close. When the account file
+    // cannot be written, the change stands for this run (the account is listed and works), the
+    // error says so and the sheet stays open; saving again writes the same record again.
     void save();
 
     // The sheet is gone: the token and the typed secret are dropped, nothing more asks it to
@@ -123,6 +125,11 @@ private:
     QCoro::Task<bool> verify(QString token, std::stop_token stop);
     QCoro::Task<> saveCloudflare(QString token, std::stop_token stop);
     QCoro::Task<> runTest(std::stop_token stop);
+    // Adds the account, or updates the record added before when its file write failed; and
+    // updates an account, then reloads its buckets. Both throw the keyring's error and return the
+    // file write's failure.
+    std::optional<QString> storeNew(const Account &account, const QString &secret);
+    std::optional<QString> storeEdit(const Account &account, const std::optional<QString> &secret);
     // The sheet has closed and no task runs: nothing needs this object any more.
     void releaseIfDone();
 
@@ -134,6 +141,8 @@ private:
 
     AppModel *const m_app;
     const std::optional<Account> m_existing;
+    // The account this sheet added whose file write failed.
+    std::optional<Account> m_unsaved;
     bool m_closed = false;
 
     Method m_method = Method::Cloudflare;

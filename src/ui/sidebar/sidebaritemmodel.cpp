@@ -355,6 +355,6 @@ bool SidebarItemModel::dropMimeData(const QMimeData *data, Qt::DropAction action
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
     const int destination = row < 0 ? rowCount(parent) : row;
-    m_model->favorites()->move(decodeFavoriteRows(data), destination);
+    m_model->moveFavorites(decodeFavoriteRows(data), destination);
     return true;
 }

@@ -250,7 +250,7 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QModelIndex &index)
                         [this, favorite] { m_model->openFavorite(favorite); });
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove from Favorites"), this,
-                        [this, favorite] { m_model->favorites()->remove(favorite); });
+                        [this, favorite] { m_model->removeFavorite(favorite); });
         return menu;
     }
     default:

@@ -3,6 +3,7 @@
 #include "core/s3/r2client.h"
 #include "support/motofixture.h"
 #include "support/outputcapture.h"
+#include "support/scratchmount.h"
 #include "support/testservices.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void removeDropsTheClientAndAnUnsharedSecret();
     void removeKeepsASecretThatAnotherAccountUses();
     void aBadFileGivesAnEmptyListAndIsKeptAside();
+    void aFailedWriteKeepsTheChangeForTheRunAndSaysWhy();
     void aClientFromTheStoreListsBuckets();
     void aClientIsMadeFromTheCurrentRecord();
     void aNewSecretReachesEveryAccountSharingTheKeyID();
@@ -381,6 +383,39 @@ void TstAccountStore::aBadFileGivesAnEmptyListAndIsKeptAside()
     QFile kept(m_dir->filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bad);
+}
+
+void TstAccountStore::aFailedWriteKeepsTheChangeForTheRunAndSaysWhy()
+{
+    const ScratchMount disk(64 * 1024, ScratchMount::Access::ReadWrite);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.failure()));
+    const QString path = disk.path() + QStringLiteral("/accounts.json");
+    AccountStore store(path, SecretStore::keychain());
+    const Account first = makeAccount(QStringLiteral("First"));
+    QCOMPARE(store.add(first, QStringLiteral("s1")), std::nullopt);
+
+    QFile filler(disk.path() + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'x')) > 0) {
+    }
+    const QString full =
+        QStringLiteral("The account list couldn\u2019t be saved: No space left on device.");
+    Account second = makeAccount(QStringLiteral("Second"));
+    QCOMPARE(store.add(second, QStringLiteral("s2")), full);
+    second.name = QStringLiteral("Renamed");
+    QCOMPARE(store.update(second), full);
+    QCOMPARE(store.remove(first), full);
+    // The list in memory is the truth for the run; the file keeps its last whole state.
+    QCOMPARE(store.accounts(), QList<Account>{second});
+    QCOMPARE(AccountStore(path, SecretStore::keychain()).accounts(), QList<Account>{first});
+
+    // With room again, the next write stores everything the run changed.
+    filler.remove();
+    const Account third = makeAccount(QStringLiteral("Third"));
+    QCOMPARE(store.add(third, QStringLiteral("s3")), std::nullopt);
+    QCOMPARE(AccountStore(path, SecretStore::keychain()).accounts(),
+             QList<Account>({second, third}));
 }
 
 void TstAccountStore::aClientFromTheStoreListsBuckets()

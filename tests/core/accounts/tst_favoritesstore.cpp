@@ -1,4 +1,5 @@
 #include "core/accounts/favoritesstore.h"
+#include "support/scratchmount.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void keepsDuplicatesFromTheFile();
     void aBadFileGivesAnEmptyListAndIsKeptAside_data();
     void aBadFileGivesAnEmptyListAndIsKeptAside();
+    void aFailedWriteKeepsTheChangeForTheRunAndSaysWhy();
 
 private:
     QByteArray fileBytes() const;
@@ -233,6 +235,28 @@ void TstFavoritesStore::aBadFileGivesAnEmptyListAndIsKeptAside()
     QFile kept(m_dir->filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), content);
+}
+
+void TstFavoritesStore::aFailedWriteKeepsTheChangeForTheRunAndSaysWhy()
+{
+    const ScratchMount disk(64 * 1024, ScratchMount::Access::ReadOnly);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.failure()));
+    FavoritesStore store(disk.path() + QStringLiteral("/favorites.json"));
+    const QString failure =
+        QStringLiteral("The favorites couldn\u2019t be saved: Read-only file system.");
+    const QString bucket = QStringLiteral("photos");
+    QCOMPARE(store.add(m_account, bucket, QString(), QStringLiteral("a")), failure);
+    QCOMPARE(store.add(m_account, bucket, QStringLiteral("b/"), QStringLiteral("b")), failure);
+    QCOMPARE(store.move({1}, 0), failure);
+    QCOMPARE(names(store), QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(store.remove(store.favorites().first()), failure);
+    QCOMPARE(names(store), QStringList{QStringLiteral("a")});
+    // Nothing to change is nothing to write, and so no failure.
+    QCOMPARE(store.add(m_account, bucket, QString(), QStringLiteral("again")), std::nullopt);
+    QCOMPARE(store.removeAll(QUuid::createUuid()), std::nullopt);
+    QCOMPARE(store.removeAll(m_account), failure);
+    QVERIFY(store.favorites().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstFavoritesStore)

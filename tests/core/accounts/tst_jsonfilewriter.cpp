@@ -89,11 +89,14 @@ void TstJsonFileWriter::aFailedWriteLeavesTheOldFileWhole()
     rlimit small = saved;
     small.rlim_cur = 16;
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool written = JsonFileWriter::write(path, QJsonArray{QString(4096, QLatin1Char('n'))});
+    QString reason;
+    const bool written =
+        JsonFileWriter::write(path, QJsonArray{QString(4096, QLatin1Char('n'))}, &reason);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!written);
+    QCOMPARE(reason, QStringLiteral("File too large"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

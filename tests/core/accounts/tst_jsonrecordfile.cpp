@@ -1,7 +1,11 @@
 #include "core/accounts/jsonrecordfile.h"
+#include "core/userfile.h"
+#include "support/oddfile.h"
+#include "support/scratchmount.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +18,11 @@ private Q_SLOTS:
     void aBadFileIsKeptAsideBeforeTheFirstWrite_data();
     void aBadFileIsKeptAsideBeforeTheFirstWrite();
     void aMissingFileIsSimplyWritten();
+    void onlyARegularFileOfSaneSizeIsRead_data();
+    void onlyARegularFileOfSaneSizeIsRead();
+    void theSizeLimitIsInclusive();
+    void aFailedWriteSaysWhy_data();
+    void aFailedWriteSaysWhy();
     void uuidsInEitherCaseOnlyInTheLongForm_data();
     void uuidsInEitherCaseOnlyInTheLongForm();
 
@@ -92,6 +101,84 @@ void TstJsonRecordFile::aMissingFileIsSimplyWritten()
     QVERIFY(!QFile::exists(path));
     QVERIFY(file.write(QJsonArray()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.json")});
+}
+
+void TstJsonRecordFile::onlyARegularFileOfSaneSizeIsRead_data()
+{
+    QTest::addColumn<OddFile::Kind>("kind");
+    QTest::newRow("link to a zero device") << OddFile::Kind::LinkToZeroDevice;
+    QTest::newRow("FIFO") << OddFile::Kind::Fifo;
+}
+
+void TstJsonRecordFile::onlyARegularFileOfSaneSizeIsRead()
+{
+    QFETCH(OddFile::Kind, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.json"));
+    const OddFile odd(kind, path);
+    if (!odd.isMade())
+        QSKIP(qPrintable(odd.failure()));
+    const bool wasLink = QFileInfo(path).isSymLink();
+    const qint64 size = QFileInfo(path).size();
+
+    JsonRecordFile file(path);
+    QCOMPARE(file.read(), std::nullopt);
+    QVERIFY(!odd.releasedAReader());
+
+    // The first write keeps it aside as it was (the link, not the device) and writes anew.
+    QVERIFY(file.write(QJsonArray{QStringLiteral("new")}));
+    const QStringList aside =
+        QDir(dir.path())
+            .entryList({QStringLiteral("list.json.unreadable-*")}, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    const QFileInfo kept(dir.filePath(aside.first()));
+    QCOMPARE(kept.isSymLink(), wasLink);
+    QCOMPARE(kept.size(), size);
+    QCOMPARE(readRaw(path), QByteArray("[\n  \"new\"\n]"));
+    QVERIFY(!odd.releasedAReader());
+}
+
+void TstJsonRecordFile::theSizeLimitIsInclusive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.json"));
+    QByteArray bytes = "[" + QByteArray(UserFile::kMaxSize - 2, ' ') + "]";
+    writeRaw(path, bytes);
+    QCOMPARE(JsonRecordFile(path).read(), QJsonArray());
+    writeRaw(path, bytes + ' ');
+    QCOMPARE(JsonRecordFile(path).read(), std::nullopt);
+}
+
+void TstJsonRecordFile::aFailedWriteSaysWhy_data()
+{
+    QTest::addColumn<ScratchMount::Access>("access");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only") << ScratchMount::Access::ReadOnly
+                               << QStringLiteral("Read-only file system");
+    QTest::newRow("full") << ScratchMount::Access::ReadWrite
+                          << QStringLiteral("No space left on device");
+}
+
+void TstJsonRecordFile::aFailedWriteSaysWhy()
+{
+    QFETCH(ScratchMount::Access, access);
+    QFETCH(QString, reason);
+    const ScratchMount mount(64 * 1024, access);
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.failure()));
+    const QString path = mount.path() + QStringLiteral("/list.json");
+    if (access == ScratchMount::Access::ReadWrite) {
+        // Fill the disk, leaving the file name free.
+        QFile filler(mount.path() + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'x')) > 0) {
+        }
+    }
+    JsonRecordFile file(path);
+    QString why;
+    QVERIFY(!file.write(QJsonArray{QString(8192, QLatin1Char('n'))}, &why));
+    QCOMPARE(why, reason);
+    QVERIFY(!QFile::exists(path));
 }
 
 void TstJsonRecordFile::uuidsInEitherCaseOnlyInTheLongForm_data()

@@ -5,6 +5,7 @@
 #include "core/transfers/transfermanager.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
+#include "support/oddfile.h"
 #include "support/testservices.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +59,8 @@ private Q_SLOTS:
 
     void startsFromTheAccountFile_data();
     void startsFromTheAccountFile();
+    void startsWhenItsFilesAreNoPlainFiles_data();
+    void startsWhenItsFilesAreNoPlainFiles();
     void transferLimitFromTheUserDefault_data();
     void transferLimitFromTheUserDefault();
     void everySelectionAssignmentRepointsTheBrowser();
@@ -137,6 +141,41 @@ void TstAppModel::startsFromTheAccountFile()
         QVERIFY(broken.open(QIODevice::ReadOnly));
         QCOMPARE(broken.readAll(), file);
     }
+}
+
+void TstAppModel::startsWhenItsFilesAreNoPlainFiles_data()
+{
+    QTest::addColumn<OddFile::Kind>("kind");
+    QTest::newRow("links to a zero device") << OddFile::Kind::LinkToZeroDevice;
+    QTest::newRow("FIFOs") << OddFile::Kind::Fifo;
+}
+
+void TstAppModel::startsWhenItsFilesAreNoPlainFiles()
+{
+    QFETCH(OddFile::Kind, kind);
+    const QString conf =
+        QSettings(QStringLiteral("Cairnbox"), QStringLiteral("Cairnbox")).fileName();
+    QDir().mkpath(m_home->dataFolder());
+    QDir().mkpath(QFileInfo(conf).path());
+    const QStringList paths{AccountStore::storagePath(), FavoritesStore::storagePath(), conf};
+    // The next test's clearing goes through QSettings.
+    const auto removal = qScopeGuard([&] {
+        for (const QString &path : paths)
+            QFile::remove(path);
+    });
+    std::vector<std::unique_ptr<OddFile>> files;
+    for (const QString &path : paths) {
+        files.push_back(std::make_unique<OddFile>(kind, path));
+        if (!files.back()->isMade())
+            QSKIP(qPrintable(files.back()->failure()));
+    }
+
+    const std::unique_ptr<AppModel> model = makeModel();
+    QVERIFY(model->accounts()->accounts().isEmpty());
+    QVERIFY(model->favorites()->favorites().isEmpty());
+    QCOMPARE(model->transfers()->maxConcurrent(), TransferManager::kDefaultMaxConcurrent);
+    for (const auto &file : files)
+        QVERIFY(!file->releasedAReader());
 }
 
 void TstAppModel::transferLimitFromTheUserDefault_data()

@@ -5,6 +5,7 @@
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/outputcapture.h"
+#include "support/readonlyfolder.h"
 #include "support/testservices.h"
 #include "ui/app/contentview.h"
 #include "ui/common/helpbutton.h"
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void tokenTypedAsSecretMovesToSignIn();
     void editFollowsTheStoreKeyringRules_data();
     void editFollowsTheStoreKeyringRules();
+    void anAccountListThatCannotBeSavedIsSaidInTheSheet_data();
+    void anAccountListThatCannotBeSavedIsSaidInTheSheet();
 
 private:
     ConnectAccountSheet *openSheet(const std::optional<Account> &existing = std::nullopt);
@@ -861,6 +864,87 @@ void TstConnectAccountSheet::editFollowsTheStoreKeyringRules()
     QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(account.id).value(0).name,
                  QStringLiteral("kept"));
     KeychainStore::deleteSecret(newKey);
+}
+
+void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("new account, S3 keys") << QStringLiteral("keys");
+    QTest::newRow("new account, sign-in") << QStringLiteral("sign-in");
+    QTest::newRow("edit") << QStringLiteral("edit");
+}
+
+void TstConnectAccountSheet::anAccountListThatCannotBeSavedIsSaidInTheSheet()
+{
+    QFETCH(QString, way);
+    makeRig(SheetHarness::Target::FaultServer);
+    m_rig->server().setFallback(
+        FaultServer::Reply::ok(S3Replies::bucketList({QStringLiteral("kept")})));
+    AccountStore *store = m_rig->model()->accounts();
+    // The sign-in stores the token's ID as the access key ID.
+    const QString keyID =
+        way == u"sign-in" ? freshHex32() : TestServices::uniqueName(QStringLiteral("AKIDRO"));
+    const auto forget = qScopeGuard([&] { KeychainStore::deleteSecret(keyID); });
+    std::optional<Account> existing;
+    if (way == u"edit") {
+        existing = Account(QStringLiteral("Work"), kAccountA, keyID, R2Jurisdiction::Standard);
+        store->add(*existing, QStringLiteral("secret"));
+    }
+    const auto onDisk = [] {
+        return AccountStore(AccountStore::storagePath(), SecretStore::keychain()).accounts();
+    };
+    const QList<Account> before = onDisk();
+
+    ReadOnlyFolder folder(m_home->dataFolder());
+    if (!folder.isActive())
+        QSKIP(qPrintable(folder.failure()));
+    ConnectAccountSheet *sheet = openSheet(existing);
+    ManualForm *form = sheet->manualForm();
+    QPushButton *save = sheet->saveButton();
+    if (way == u"edit") {
+        replaceText(form->nameField(), QStringLiteral("Renamed"));
+    } else if (way == u"keys") {
+        QTest::mouseClick(sheet->manualMethod(), Qt::LeftButton);
+        typeInto(form->nameField(), QStringLiteral("Renamed"));
+        typeInto(form->accountField(), kAccountA);
+        typeInto(form->accessKeyField(), keyID);
+        typeInto(form->secretField(), QStringLiteral("secret"));
+    } else {
+        m_rig->cloudflare().addToken({kTokenValue, keyID, QStringLiteral("active"), kAccountA});
+        m_rig->cloudflare().setAccounts({{kAccountA, QStringLiteral("Account A")}});
+        typeInto(sheet->cloudflareForm()->tokenField(), kTokenValue);
+        typeInto(sheet->cloudflareForm()->accountField(), kAccountA);
+        save = sheet->connectButton();
+    }
+
+    // Twice: the same record each time, never a second one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::mouseClick(save, Qt::LeftButton);
+        // A closed sheet has let its state go.
+        QTRY_VERIFY(!sheet->state() || !sheet->state()->isConnecting());
+        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->errorLine()->isVisible());
+        QCOMPARE(sheet->errorLine()->text(),
+                 QStringLiteral("The account list couldn\u2019t be saved: Permission denied."));
+        // The account works for the run: it is listed under its new name.
+        QCOMPARE(store->accounts().size(), 1);
+        QCOMPARE(store->accounts().first().name,
+                 way == u"sign-in" ? QStringLiteral("Account A") : QStringLiteral("Renamed"));
+        QCOMPARE(onDisk(), before);
+    }
+    const QUuid id = store->accounts().first().id;
+    if (existing)
+        QCOMPARE(id, existing->id);
+    QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(id).value(0).name,
+                 QStringLiteral("kept"));
+
+    // Once the folder takes the file again, saving stores that record and closes the sheet.
+    folder.makeWritable();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isVisible());
+    QCOMPARE(store->accounts().size(), 1);
+    QCOMPARE(onDisk(), store->accounts());
+    QVERIFY(!KeychainStore::loadSecret(keyID).isEmpty());
 }
 
 QTEST_MAIN(TstConnectAccountSheet)

@@ -1,6 +1,8 @@
 #include "core/accounts/accountstore.h"
+#include "core/accounts/favoritesstore.h"
 #include "core/accounts/keychainstore.h"
 #include "core/transfers/transfermanager.h"
+#include "support/readonlyfolder.h"
 #include "support/testservices.h"
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/contentview.h"
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void addAndEditAskForTheConnectSheetOverTheSettingsWindow();
     void eachWindowPresentsOnlyTheSheetsItAskedFor();
     void removeKeepsASharedKeyUntilItsLastAccountGoes();
+    void aRemovalThatCannotBeSavedRaisesOneAlert();
     void aDeselectedAccountCanBeNeitherEditedNorRemoved_data();
     void aDeselectedAccountCanBeNeitherEditedNorRemoved();
 
@@ -430,6 +433,32 @@ void TstSettingsView::removeKeepsASharedKeyUntilItsLastAccountGoes()
     QCOMPARE(list->model()->rowCount(), 0);
     QVERIFY_THROWS_EXCEPTION(std::exception, KeychainStore::loadSecret(first.accessKeyID));
     QVERIFY(pane->addButton()->isEnabled());
+}
+
+void TstSettingsView::aRemovalThatCannotBeSavedRaisesOneAlert()
+{
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    FavoritesStore(FavoritesStore::storagePath())
+        .add(work.id, QStringLiteral("photos"), QString(), QStringLiteral("photos"));
+    ReadOnlyFolder folder(m_home->dataFolder());
+    if (!folder.isActive())
+        QSKIP(qPrintable(folder.failure()));
+    makeApp();
+    AccountsPane *pane = openSettings()->accountsPane();
+    QVERIFY(QTest::qWaitForWindowExposed(pane->window()));
+    clickRow(pane->list(), 0);
+    QTest::mouseClick(pane->removeButton(), Qt::LeftButton);
+
+    // Neither file could be written: one alert says so, over the main window.
+    QTRY_VERIFY(m_dialogs->alertOpen());
+    QCOMPARE(m_dialogs->shown().size(), 1);
+    QCOMPARE(m_dialogs->shown().first().text,
+             QStringLiteral("The account list couldn\u2019t be saved: Permission denied."));
+    // The account is gone for the run, with its favorite; the files still hold both.
+    QCOMPARE(pane->list()->model()->rowCount(), 0);
+    QVERIFY(m_app->model()->favorites()->favorites().isEmpty());
+    QCOMPARE(AccountStore().accounts(), QList<Account>{work});
+    QCOMPARE(FavoritesStore().favorites().size(), 1);
 }
 
 void TstSettingsView::aDeselectedAccountCanBeNeitherEditedNorRemoved_data()

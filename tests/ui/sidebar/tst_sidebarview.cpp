@@ -1,6 +1,7 @@
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "support/faultserver.h"
+#include "support/readonlyfolder.h"
 #include "ui/common/busyindicator.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void rightClickActsOnItsRowAlone();
     void highlightStaysOnTheSelectedBucket();
     void favoritesDragWithoutTakingTheHighlight();
+    void favoritesThatCannotBeSavedRaiseTheAlert();
     void loadingRowAnimatesItsBusyIndicator();
     void headersAndRowsLineUp();
 
@@ -120,6 +123,8 @@ private:
     // A right click as the window system delivers it: the press, the menu request, the release.
     void rightClick(const QModelIndex &index) const;
     void leftClick(const QModelIndex &index) const;
+    // Right-clicks the row and clicks the item of the menu that opens.
+    bool chooseFromMenu(const QModelIndex &index, const QString &title) const;
     void key(Qt::Key key) const { QTest::keyClick(m_sidebar->list(), key); }
     QModelIndexList highlighted() const
     {
@@ -186,6 +191,24 @@ void TstSidebarView::leftClick(const QModelIndex &index) const
     m_sidebar->list()->scrollTo(index);
     QTest::mouseClick(m_sidebar->list()->viewport(), Qt::LeftButton, {},
                       m_sidebar->list()->visualRect(index).center());
+}
+
+bool TstSidebarView::chooseFromMenu(const QModelIndex &index, const QString &title) const
+{
+    rightClick(index);
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr;
+        }))
+        return false;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return true;
+        }
+    }
+    menu->close();
+    return false;
 }
 
 int TstSidebarView::headerTextLeft(const QModelIndex &header) const
@@ -676,6 +699,71 @@ void TstSidebarView::favoritesDragWithoutTakingTheHighlight()
     // However the drag ended, the highlight is the open bucket's.
     QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
     QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("photos")}));
+}
+
+void TstSidebarView::favoritesThatCannotBeSavedRaiseTheAlert()
+{
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    makeSidebar();
+    m_model->setBucketsByAccount({{work.id, {Bucket{QStringLiteral("photos"), {}}}}});
+    for (const char *name : {"a", "b"})
+        m_model->favorites()->add(work.id, QStringLiteral("photos"),
+                                  QString::fromLatin1(name) + QLatin1Char('/'),
+                                  QString::fromLatin1(name));
+    const auto onDisk = [] {
+        const FavoritesStore stored(FavoritesStore::storagePath());
+        QStringList names;
+        for (const Favorite &favorite : stored.favorites())
+            names.append(favorite.name);
+        return names;
+    };
+    const auto shown = [this] {
+        QStringList names;
+        const QModelIndex favorites = m_sidebar->rows()->favoritesSection();
+        for (int i = 0; i < m_sidebar->rows()->rowCount(favorites); ++i)
+            names.append(text(m_sidebar->rows()->index(i, 0, favorites)));
+        return names;
+    };
+    const QStringList saved{QStringLiteral("a"), QStringLiteral("b")};
+    QCOMPARE(onDisk(), saved);
+
+    ReadOnlyFolder folder(m_home->dataFolder());
+    if (!folder.isActive())
+        QSKIP(qPrintable(folder.failure()));
+    m_sidebar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sidebar.get()));
+    settle();
+    QSignalSpy alerts(m_model.get(), &AppModel::alertMessageChanged);
+    const QString failure =
+        QStringLiteral("The favorites couldn\u2019t be saved: Permission denied.");
+    // Each change shows the failure once and stands for the run; the file keeps its last state.
+    const auto failedOnce = [&](const QStringList &expected) {
+        settle();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(m_model->alertMessage(), failure);
+        QCOMPARE(shown(), expected);
+        QCOMPARE(onDisk(), saved);
+        // As dismissing the alert does.
+        m_model->setAlertMessage(std::nullopt);
+        alerts.clear();
+    };
+
+    QVERIFY(chooseFromMenu(row(0, 0), QStringLiteral("Add to Favorites")));
+    failedOnce({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("photos")});
+    if (QTest::currentTestFailed())
+        return;
+
+    // The last favorite dropped above the first: what the list hands its rows when a drag ends
+    // there (the offscreen platform runs no drag of its own).
+    std::unique_ptr<QMimeData> dragged(m_sidebar->rows()->mimeData({row(1, 2)}));
+    QVERIFY(m_sidebar->rows()->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0,
+                                            m_sidebar->rows()->favoritesSection()));
+    failedOnce({QStringLiteral("photos"), QStringLiteral("a"), QStringLiteral("b")});
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(chooseFromMenu(row(1, 1), QStringLiteral("Remove from Favorites")));
+    failedOnce({QStringLiteral("photos"), QStringLiteral("b")});
 }
 
 void TstSidebarView::loadingRowAnimatesItsBusyIndicator()
