@@ -11,6 +11,7 @@
 #include "ui/browser/listingarea.h"
 #include "ui/browser/listingtable.h"
 #include "ui/browser/messagebar.h"
+#include "ui/browser/previewwindow.h"
 #include "ui/common/placeholderview.h"
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 
 #include <functional>
 
@@ -176,6 +178,24 @@ int main(int argc, char *argv[])
             browser->quickLook(report);
         },
         [&] { shoot(QStringLiteral("browser-preview-pdf.png")); },
+        [&] {
+            const ListingTable *table = view()->table();
+            browser->quickLook(table->adapter()->itemAt(
+                table->adapter()->rowOfKey(QStringLiteral("archive.zip"))));
+        },
+        [&] {
+            // No application for the type on this desktop: the alert names the file.
+            if (auto *preview = view()->findChild<PreviewWindow *>())
+                preview->openButton()->click();
+        },
+        [&] { shoot(QStringLiteral("browser-open-no-application.png")); },
+        [&] {
+            if (QWidget *alert = QApplication::activeModalWidget())
+                alert->close();
+            // In front again, for the next step to close.
+            if (auto *preview = view()->findChild<PreviewWindow *>())
+                preview->activateWindow();
+        },
         [&] {
             if (QWidget *preview = QApplication::activeWindow(); preview != app.mainWindow())
                 preview->close();
