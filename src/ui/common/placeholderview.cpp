@@ -32,6 +32,9 @@ public:
         setLineWrapMode(QTextEdit::WidgetWidth);
         setTabChangesFocus(true);
         setFocusPolicy(Qt::ClickFocus);
+        // Drops belong to what lies below, the listing's drop target.
+        setAcceptDrops(false);
+        viewport()->setAcceptDrops(false);
         document()->setDocumentMargin(0);
         QTextOption option = document()->defaultTextOption();
         option.setAlignment(Qt::AlignHCenter);
