@@ -13,6 +13,7 @@
 #include "ui/app/cairnboxapp.h"
 #include "ui/app/windowrouter.h"
 #include "ui/common/formatters.h"
+#include "ui/common/systemclipboard.h"
 #include "ui/help/helpview.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/helpsearch.h"
@@ -105,7 +106,8 @@ void transfersWindowUnderProgress(AppModel &model, QTextStream &out)
     while (queue->activeCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    TransfersView view(queue);
+    SystemClipboard clipboard;
+    TransfersView view(queue, &clipboard);
     view.resize(480, 320);
     view.show();
     TransfersBar bar(queue);

@@ -8,8 +8,11 @@
 #include "ui/browser/browsertoolbar.h"
 #include "ui/browser/browserview.h"
 #include "ui/browser/listingadapter.h"
+#include "ui/browser/listingarea.h"
 #include "ui/browser/listingtable.h"
 #include "ui/browser/messagebar.h"
+#include "ui/browser/previewwindow.h"
+#include "ui/common/placeholderview.h"
 #include "ui/common/symbolicon.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
@@ -24,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 
 #include <functional>
 
@@ -175,6 +179,24 @@ int main(int argc, char *argv[])
         },
         [&] { shoot(QStringLiteral("browser-preview-pdf.png")); },
         [&] {
+            const ListingTable *table = view()->table();
+            browser->quickLook(table->adapter()->itemAt(
+                table->adapter()->rowOfKey(QStringLiteral("archive.zip"))));
+        },
+        [&] {
+            // No application for the type on this desktop: the alert names the file.
+            if (auto *preview = view()->findChild<PreviewWindow *>())
+                preview->openButton()->click();
+        },
+        [&] { shoot(QStringLiteral("browser-open-no-application.png")); },
+        [&] {
+            if (QWidget *alert = QApplication::activeModalWidget())
+                alert->close();
+            // In front again, for the next step to close.
+            if (auto *preview = view()->findChild<PreviewWindow *>())
+                preview->activateWindow();
+        },
+        [&] {
             if (QWidget *preview = QApplication::activeWindow(); preview != app.mainWindow())
                 preview->close();
             app.model()->setSelection(BucketSelection{work.id, QStringLiteral("backups")});
@@ -218,6 +240,19 @@ int main(int argc, char *argv[])
             app.model()->setSelection(BucketSelection{work.id, QStringLiteral("missing")});
         },
         [&] { shoot(QStringLiteral("browser-could-not-load.png")); },
+        [&] {
+            // A server's long explanation, as some gateways word a refusal.
+            auto *status = qobject_cast<PlaceholderView *>(view()->listingArea()->status());
+            QString text = QStringLiteral(
+                "AccessDenied: The request was refused by the gateway in front of the bucket. ");
+            for (int sentence = 1; sentence <= 9; ++sentence) {
+                text += QStringLiteral("Reason ") + QString::number(sentence) +
+                        QStringLiteral(": the policy attached to this token does not allow "
+                                       "listing objects under this prefix. ");
+            }
+            status->setDescription(text + QStringLiteral("End of message."));
+        },
+        [&] { shoot(QStringLiteral("browser-could-not-load-long.png")); },
     };
     // Long enough for the listing (and then each step) to arrive and be drawn.
     return Shots::runSteps(steps, 2500, 1200);

@@ -19,7 +19,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTimer>
@@ -57,7 +59,10 @@ void fillQueue(TransferManager *queue)
             [](std::stop_token, TransferManager::Progress) {});
     enqueue(Transfer::Kind::Upload, "secret-plans.key", 2'400'000,
             [](std::stop_token, TransferManager::Progress) {
-                throw CairnboxError(QStringLiteral("Access Denied"));
+                throw CairnboxError(QStringLiteral(
+                    "AccessDenied: Access Denied. The token used for this request is not allowed "
+                    "to write objects under \u201Cphotos/2024/trips/\u201D; ask the account\u2019s "
+                    "owner for a token with Object Read & Write on this bucket."));
             });
     enqueue(Transfer::Kind::Upload, "notes.txt", 5'300, [](std::stop_token stop, auto) {
         while (!stop.stop_requested())
@@ -83,12 +88,14 @@ void fillQueue(TransferManager *queue)
     });
 }
 
+// No window: the whole screen (a tooltip is a window of its own).
 bool save(QWidget *window, const QDir &folder, const QString &name)
 {
-    window->raise();
+    if (window)
+        window->raise();
     // Layouts and repaints the preparation asked for come first.
     Shots::settle(250);
-    return Shots::saveWidget(window, folder, name);
+    return window ? Shots::saveWidget(window, folder, name) : Shots::saveScreen(folder, name);
 }
 
 } // namespace
@@ -150,6 +157,17 @@ int main(int argc, char *argv[])
         "transfers.png");
     shoot(
         [&] {
+            // The tooltip of the failed row, where its whole message shows.
+            auto *list = window(WindowRouter::kTransfers)->findChild<QListView *>();
+            const QModelIndex failed = list->model()->index(list->model()->rowCount() - 2, 0);
+            const QPoint at = list->visualRect(failed).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            return nullptr;
+        },
+        "transfers-failed-tooltip.png");
+    shoot(
+        [&] {
             windows->open(QString::fromLatin1(WindowRouter::kSettings));
             return window(WindowRouter::kSettings);
         },
@@ -181,6 +199,24 @@ int main(int argc, char *argv[])
             return window(WindowRouter::kHelp);
         },
         "help-search.png");
+    shoot(
+        [&] {
+            // A search that hides the chosen topic: its first match shows.
+            app.model()->setHelpTopic(HelpTopic::Security);
+            window(WindowRouter::kHelp)
+                ->findChild<QLineEdit *>()
+                ->setText(QStringLiteral("breadcrumbs"));
+            return window(WindowRouter::kHelp);
+        },
+        "help-search-first-match.png");
+    shoot(
+        [&] {
+            window(WindowRouter::kHelp)
+                ->findChild<QLineEdit *>()
+                ->setText(QStringLiteral("zebra crossing"));
+            return window(WindowRouter::kHelp);
+        },
+        "help-search-no-match.png");
     shoot(
         [&] {
             windows->open(QString::fromLatin1(WindowRouter::kAbout));
@@ -218,6 +254,35 @@ int main(int argc, char *argv[])
             return openPanel();
         },
         "download-panel.png");
+    // A failure after the Transfers window was last shown keeps the bar up once the queue is idle;
+    // showing the window takes the bar away, and clearing it leaves "No Transfers".
+    shoot(
+        [&] {
+            closePanels();
+            window(WindowRouter::kTransfers)->hide();
+            TransferManager *queue = app.model()->transfers();
+            queue->cancelAll();
+            queue->enqueue(Transfer::Kind::Upload, QStringLiteral("quarterly-report.pdf"),
+                           QStringLiteral("photos/reports/quarterly-report.pdf"), 820'000,
+                           [](std::stop_token, TransferManager::Progress) {
+                               throw CairnboxError(QStringLiteral(
+                                   "AccessDenied: Access Denied. The token used for this request "
+                                   "is not allowed to write to the bucket \u201Cphotos\u201D. "
+                                   "Check the token\u2019s permissions in the Cloudflare "
+                                   "dashboard and try again."));
+                           });
+            Shots::settle(400);
+            return app.mainWindow();
+        },
+        "main-transfers-failed.png");
+    shoot(
+        [&] {
+            windows->open(QString::fromLatin1(WindowRouter::kTransfers));
+            app.model()->transfers()->clearFinished();
+            return window(WindowRouter::kTransfers);
+        },
+        "transfers-empty.png");
+    shoot([&] { return app.mainWindow(); }, "main-after-transfers-shown.png");
     QTimer::singleShot(2500, [&] {
         for (const auto &[prepare, file] : shots)
             saved = save(prepare(), output, QString::fromLatin1(file)) && saved;

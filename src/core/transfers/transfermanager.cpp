@@ -81,8 +81,11 @@ void TransferManager::transferStateChanged(quint64 sequence)
     const auto active = m_active.find(sequence);
     if (active == m_active.end() || !active->second->state().isFinished())
         return;
+    const bool failed = active->second->state().phase == Transfer::State::Phase::Failed;
     m_active.erase(active);
     Q_EMIT activeTransfersChanged();
+    if (failed)
+        setUnseenFailureCount(m_unseenFailures + 1);
 }
 
 QCoro::Task<> TransferManager::run(std::shared_ptr<Transfer> transfer, Operation operation)
@@ -156,6 +159,12 @@ void TransferManager::clearFinished()
     if (removed > 0)
         Q_EMIT finishedCleared();
     Q_EMIT transfersChanged();
+    markFailuresSeen();
+}
+
+void TransferManager::markFailuresSeen()
+{
+    setUnseenFailureCount(0);
 }
 
 void TransferManager::cancelAll()
@@ -184,4 +193,9 @@ void TransferManager::setOnTransferCompleted(CompletionHook hook)
 void TransferManager::setRunningCount(int count)
 {
     assignObserved(this, m_runningCount, count, &TransferManager::runningCountChanged);
+}
+
+void TransferManager::setUnseenFailureCount(int count)
+{
+    assignObserved(this, m_unseenFailures, count, &TransferManager::unseenFailureCountChanged);
 }

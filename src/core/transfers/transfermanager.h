@@ -54,8 +54,13 @@ public:
     // none is); both without walking the list.
     int activeCount() const { return int(m_active.size()); }
     std::shared_ptr<Transfer> firstActiveTransfer() const;
-    // Removes every finished transfer (one transfersChanged, also when none was removed).
+    // Removes every finished transfer (one transfersChanged, also when none was removed); the
+    // failures it removes count as seen.
     void clearFinished();
+    // How many transfers failed since the user last saw the list (markFailuresSeen) or cleared
+    // it: what keeps the main window telling of them.
+    int unseenFailureCount() const { return m_unseenFailures; }
+    void markFailuresSeen();
     // Cancels every queued and running transfer.
     void cancelAll();
 
@@ -78,6 +83,7 @@ Q_SIGNALS:
     void activeTransfersChanged();
     void maxConcurrentChanged();
     void runningCountChanged();
+    void unseenFailureCountChanged();
 
 private:
     struct Waiting
@@ -95,6 +101,7 @@ private:
     void admitWaiting();
     void transferStateChanged(quint64 sequence);
     void setRunningCount(int count);
+    void setUnseenFailureCount(int count);
 
     QList<std::shared_ptr<Transfer>> m_transfers;
     std::deque<Waiting> m_waiting;
@@ -104,6 +111,7 @@ private:
     bool m_admissionScheduled = false;
     int m_maxConcurrent = kDefaultMaxConcurrent;
     int m_runningCount = 0;
+    int m_unseenFailures = 0;
     CompletionHook m_onTransferCompleted;
     TaskGuard m_tasks;
 };

@@ -74,8 +74,10 @@ void CairnboxApp::addWindows()
     Windows *windows = m_services.windows.get();
     m_windows->add(QString::fromLatin1(WindowRouter::kTransfers),
                    {QStringLiteral("Transfers"),
-                    [model] { return new TransfersView(model->transfers()); }, QSize(420, 240),
-                    QSize(480, 320), std::nullopt});
+                    [model, services] {
+                        return new TransfersView(model->transfers(), services.clipboard.get());
+                    },
+                    QSize(420, 240), QSize(480, 320), std::nullopt});
     m_windows->add(QString::fromLatin1(WindowRouter::kHelp),
                    {QStringLiteral("Cairnbox Help"),
                     [model, services] { return new HelpView(model, services.urls.get()); },

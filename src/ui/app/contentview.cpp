@@ -57,6 +57,8 @@ ContentView::ContentView(AppModel *model, ShellServices services, QWidget *paren
     connect(model, &AppModel::bucketsByAccountChanged, this, &ContentView::updateDetail);
     connect(model->transfers(), &TransferManager::activeTransfersChanged, this,
             &ContentView::updateTransfersBar);
+    connect(model->transfers(), &TransferManager::unseenFailureCountChanged, this,
+            &ContentView::updateTransfersBar);
     connect(model, &AppModel::sheetChanged, this, &ContentView::updateSheet);
     connect(model, &AppModel::confirmDeleteBucketChanged, this, &ContentView::updateConfirmation);
     connect(model, &AppModel::alertMessageChanged, this, &ContentView::updateAlert);
@@ -134,9 +136,11 @@ void ContentView::updateDetail()
 
 void ContentView::updateTransfersBar()
 {
-    const bool active = m_model->transfers()->activeCount() > 0;
-    m_divider->setVisible(active);
-    m_transfersBar->setVisible(active);
+    // A failure the user has not seen keeps the bar: nothing else in this window tells of it.
+    const TransferManager *transfers = m_model->transfers();
+    const bool shown = transfers->activeCount() > 0 || transfers->unseenFailureCount() > 0;
+    m_divider->setVisible(shown);
+    m_transfersBar->setVisible(shown);
 }
 
 QDialog *ContentView::makeSheet()

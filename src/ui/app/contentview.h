@@ -19,9 +19,10 @@ class TransfersBar;
 
 // The main window's content: the sidebar beside the detail column (the browser, the welcome
 // view, "No Buckets Yet" or "No Bucket Selected", with the transfers bar under it while
-// transfers are active), and the one place where the window's modal presentations live: the
-// sheet AppModel::sheet names, the delete-bucket confirmation and the alert. Everything it shows
-// follows AppModel; it holds no state of its own beyond the widgets on show. GUI thread.
+// transfers are active or failures unseen), and the one place where the window's modal
+// presentations live: the sheet AppModel::sheet names, the delete-bucket confirmation and the
+// alert. Everything it shows follows AppModel; it holds no state of its own beyond the widgets on
+// show. GUI thread.
 class ContentView : public QWidget
 {
     Q_OBJECT

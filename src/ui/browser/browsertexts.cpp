@@ -11,6 +11,9 @@ QString subtitle(const BrowserModel &browser)
         return QStringLiteral("Loading\u2026");
     if (browser.isExpandingAll())
         return QStringLiteral("Unfolding\u2026");
+    // A listing that failed counted nothing.
+    if (browser.listingError())
+        return QString();
     const qsizetype folders = browser.folderCount();
     const qsizetype files = browser.itemCount() - folders;
     QString text;

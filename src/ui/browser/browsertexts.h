@@ -10,7 +10,8 @@ class BrowserModel;
 // The texts of the browser view that depend on the browser's state. GUI thread.
 namespace BrowserTexts {
 
-// "Loading…", "Unfolding…", or the counts of the listed level: "2 folders, 1 file", "0 files".
+// "Loading…", "Unfolding…", or the counts of the listed level: "2 folders, 1 file", "0 files";
+// nothing once its listing has failed.
 QString subtitle(const BrowserModel &browser);
 // "Delete “photos”?" for one item (its name with hidden characters shown), else "Delete 3 items?".
 QString deleteTitle(const QList<BrowserItem> &items);

@@ -96,6 +96,7 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     connect(browser, &BrowserModel::isLoadingChanged, this, &BrowserToolbar::showSubtitle);
     connect(browser, &BrowserModel::isExpandingAllChanged, this, &BrowserToolbar::showSubtitle);
     connect(browser, &BrowserModel::itemsChanged, this, &BrowserToolbar::showSubtitle);
+    connect(browser, &BrowserModel::listingErrorChanged, this, &BrowserToolbar::showSubtitle);
     connect(browser, &BrowserModel::searchTextChanged, this, &BrowserToolbar::showSearchText);
     showState();
     showViewMode();

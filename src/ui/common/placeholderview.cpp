@@ -4,12 +4,76 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 constexpr int kSymbolSize = 48;
 constexpr int kTextWidth = 340;
+// The fewest lines of the description that stay in sight when the view is short.
+constexpr int kMinimumLines = 3;
+
+// Read-only plain text, centred, as tall as its lines at its fixed width.
+class DescriptionText : public QTextEdit
+{
+public:
+    explicit DescriptionText(const QString &text, QWidget *parent) : QTextEdit(parent)
+    {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setTabChangesFocus(true);
+        setFocusPolicy(Qt::ClickFocus);
+        // Drops belong to what lies below, the listing's drop target.
+        setAcceptDrops(false);
+        viewport()->setAcceptDrops(false);
+        document()->setDocumentMargin(0);
+        QTextOption option = document()->defaultTextOption();
+        option.setAlignment(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(option);
+        // The view's own background shows through, in the secondary text colour.
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, colours.color(QPalette::PlaceholderText));
+        setPalette(colours);
+        viewport()->setAutoFillBackground(false);
+        setFixedWidth(kTextWidth);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        setText(text);
+    }
+
+    void setText(const QString &text)
+    {
+        setPlainText(text);
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return QSize(kTextWidth, textHeight()); }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(kTextWidth, qMin(textHeight(), kMinimumLines * fontMetrics().lineSpacing()));
+    }
+
+private:
+    int textHeight() const
+    {
+        if (document()->isEmpty())
+            return 0;
+        // Laid out on a copy: the shown document keeps the layout of the width it has now.
+        const std::unique_ptr<QTextDocument> copy(document()->clone());
+        copy->setTextWidth(kTextWidth);
+        return qCeil(copy->size().height());
+    }
+};
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -24,7 +88,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 PlaceholderView::PlaceholderView(Symbol symbol, const QString &title, const QString &description,
                                  const QString &buttonTitle, QWidget *parent)
     : QWidget(parent), m_title(plainLabel(title, this)),
-      m_description(plainLabel(description, this))
+      m_description(new DescriptionText(description, this))
 {
     auto *icon = new QLabel(this);
     icon->setPixmap(symbolIcon(symbol, palette().color(QPalette::PlaceholderText))
@@ -35,11 +99,6 @@ PlaceholderView::PlaceholderView(Symbol symbol, const QString &title, const QStr
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     m_title->setFont(titleFont);
-    m_description->setForegroundRole(QPalette::PlaceholderText);
-    // A wrapped label left to the layout gets a guessed width and cuts its text; a fixed one
-    // wraps where it should.
-    m_description->setWordWrap(true);
-    m_description->setFixedWidth(kTextWidth);
 
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
@@ -69,10 +128,11 @@ void PlaceholderView::setTitle(const QString &title)
 
 QString PlaceholderView::description() const
 {
-    return m_description->text();
+    return m_description->toPlainText();
 }
 
 void PlaceholderView::setDescription(const QString &description)
 {
-    m_description->setText(description);
+    if (description != m_description->toPlainText())
+        static_cast<DescriptionText *>(m_description)->setText(description);
 }

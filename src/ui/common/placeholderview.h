@@ -7,9 +7,12 @@
 
 class QLabel;
 class QPushButton;
+class QTextEdit;
 
 // The empty-state view: a large symbol, a title, a description and an optional button, centred.
-// Every text is shown as plain text. GUI thread.
+// Every text is shown as plain text. The description is selectable and shown whole: it wraps at
+// words (inside a word longer than its line anywhere) and, when the view is too short for it,
+// scrolls inside its own box, so the title and the button stay in sight. GUI thread.
 class PlaceholderView : public QWidget
 {
     Q_OBJECT
@@ -30,6 +33,6 @@ Q_SIGNALS:
 
 private:
     QLabel *m_title;
-    QLabel *m_description;
+    QTextEdit *m_description;
     QPushButton *m_button = nullptr;
 };

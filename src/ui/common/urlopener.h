@@ -6,9 +6,10 @@
 
 class QUrl;
 
-// Opens web addresses in the user's browser. The application's hands them to the desktop; tests
-// record them instead of launching a browser. An address the desktop could not open goes to the
-// failure handler (the application's alert). GUI thread.
+// Opens web addresses in the user's browser and local files in the application set up for their
+// type. The application's hands them to the desktop; tests record them instead of launching
+// anything. An address the desktop could not open goes to the failure handler (the application's
+// alert). GUI thread.
 class UrlOpener
 {
 public:
@@ -18,7 +19,7 @@ public:
     virtual void open(const QUrl &url) = 0;
 
     void setFailureHandler(FailureHandler handler) { m_failed = std::move(handler); }
-    // What the user is told about `url`.
+    // What the user is told about `url`: for a file, that no application opens it, by its name.
     static QString failureMessage(const QUrl &url);
 
 protected:

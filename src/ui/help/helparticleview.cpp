@@ -173,6 +173,7 @@ void HelpArticleView::addImages()
 void HelpArticleView::show(HelpTopic topic)
 {
     m_topic = topic;
+    m_blank = false;
     QString html =
         QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" style=\"margin-bottom: "
                        "6px\"><tr><td width=\"42\" valign=\"middle\">") +
@@ -192,6 +193,13 @@ void HelpArticleView::show(HelpTopic topic)
     setHtml(html);
     fitWidth();
     verticalScrollBar()->setValue(0);
+}
+
+void HelpArticleView::showBlank()
+{
+    m_blank = true;
+    // Not clear(): that drops the images every article shares.
+    setHtml(QString());
 }
 
 void HelpArticleView::resizeEvent(QResizeEvent *event)

@@ -20,9 +20,13 @@ public:
 
     explicit HelpArticleView(UrlOpener *urls, QWidget *parent = nullptr);
 
+    // The article shown; meaningless while blank.
     HelpTopic topic() const { return m_topic; }
+    bool isBlank() const { return m_blank; }
     // Builds the article afresh, scrolled to its top.
     void show(HelpTopic topic);
+    // Shows no article.
+    void showBlank();
 
 Q_SIGNALS:
     void nextRequested(HelpTopic topic);
@@ -37,4 +41,5 @@ private:
 
     UrlOpener *m_urls;
     HelpTopic m_topic = HelpTopic::GettingStarted;
+    bool m_blank = false;
 };

@@ -59,13 +59,14 @@ HelpView::HelpView(AppModel *model, UrlOpener *urls, QWidget *parent)
     connect(m_search, &QLineEdit::textChanged, this, &HelpView::rebuildList);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &HelpView::listSelectionChanged);
     connect(m_list, &QAbstractItemView::activated, this, &HelpView::openTopic);
+    // The first match a search shows is already selected: a click on it chooses it.
+    connect(m_list, &QAbstractItemView::clicked, this, &HelpView::openTopic);
     m_search->installEventFilter(this);
     m_list->installEventFilter(this);
     connect(m_article, &HelpArticleView::nextRequested, model,
             [model](HelpTopic topic) { model->setHelpTopic(topic); });
     connect(model, &AppModel::helpTopicChanged, this, &HelpView::showTopic);
     rebuildList();
-    showTopic();
 }
 
 QTreeWidgetItem *HelpView::item(HelpTopic topic) const
@@ -127,49 +128,73 @@ void HelpView::openTopic(const QModelIndex &row)
 
 void HelpView::rebuildList()
 {
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    const QList<HelpTopic> topics = HelpSearch::filteredTopics(m_search->text(), Formatters::keys);
-    for (HelpSection helpSection : allHelpSections()) {
-        QTreeWidgetItem *header = nullptr;
-        for (HelpTopic topic : topics) {
-            if (section(topic) != helpSection)
-                continue;
-            if (!header) {
-                header = new QTreeWidgetItem(m_list, {rawValue(helpSection)});
-                header->setFlags(Qt::ItemIsEnabled);
-                QFont bold = header->font(0);
-                bold.setBold(true);
-                header->setFont(0, bold);
-                header->setForeground(0, palette().brush(QPalette::PlaceholderText));
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->clear();
+        const QList<HelpTopic> topics =
+            HelpSearch::filteredTopics(m_search->text(), Formatters::keys);
+        for (HelpSection helpSection : allHelpSections()) {
+            QTreeWidgetItem *header = nullptr;
+            for (HelpTopic topic : topics) {
+                if (section(topic) != helpSection)
+                    continue;
+                if (!header) {
+                    header = new QTreeWidgetItem(m_list, {rawValue(helpSection)});
+                    header->setFlags(Qt::ItemIsEnabled);
+                    QFont bold = header->font(0);
+                    bold.setBold(true);
+                    header->setFont(0, bold);
+                    header->setForeground(0, palette().brush(QPalette::PlaceholderText));
+                }
+                auto *row = new QTreeWidgetItem(header, {title(topic)});
+                row->setIcon(0, symbolIcon(symbol(topic)));
+                row->setData(0, kTopicRole, int(topic));
             }
-            auto *row = new QTreeWidgetItem(header, {title(topic)});
-            row->setIcon(0, symbolIcon(symbol(topic)));
-            row->setData(0, kTopicRole, int(topic));
+            if (header)
+                header->setExpanded(true);
         }
-        if (header)
-            header->setExpanded(true);
     }
-    if (const std::optional<HelpTopic> topic = m_model->helpTopic()) {
-        if (QTreeWidgetItem *shown = item(*topic))
-            shown->setSelected(true);
+    QTreeWidgetItem *shown = shownRow();
+    markShown(shown);
+    if (!shown) {
+        if (!m_article->isBlank())
+            m_article->showBlank();
+        return;
     }
+    const auto topic = HelpTopic(shown->data(0, kTopicRole).toInt());
+    // Typing on keeps the article's place while it still matches.
+    if (m_article->isBlank() || m_article->topic() != topic)
+        m_article->show(topic);
+}
+
+QTreeWidgetItem *HelpView::shownRow() const
+{
+    if (QTreeWidgetItem *row = item(m_model->helpTopic().value_or(HelpTopic::GettingStarted)))
+        return row;
+    return firstTopic();
+}
+
+void HelpView::markShown(QTreeWidgetItem *row)
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->clearSelection();
+    // A cleared topic shows "Getting Started" while no row is highlighted.
+    if (!row || (!m_model->helpTopic() && row == item(HelpTopic::GettingStarted)))
+        return;
+    row->setSelected(true);
+    m_list->setCurrentItem(row);
+    m_list->scrollToItem(row);
 }
 
 void HelpView::showTopic()
 {
     const std::optional<HelpTopic> topic = m_model->helpTopic();
-    {
-        const QSignalBlocker blocker(m_list);
-        m_list->clearSelection();
-        if (topic) {
-            if (QTreeWidgetItem *shown = item(*topic)) {
-                shown->setSelected(true);
-                m_list->setCurrentItem(shown);
-                m_list->scrollToItem(shown);
-            }
-        }
+    // A topic chosen elsewhere (a help button, "Next:") shows, with the list that holds it.
+    if (topic && !item(*topic) && !m_search->text().isEmpty()) {
+        m_search->clear();
+        return;
     }
+    markShown(shownRow());
     m_article->show(topic.value_or(HelpTopic::GettingStarted));
 }
 

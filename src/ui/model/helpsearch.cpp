@@ -1,16 +1,18 @@
 #include "ui/model/helpsearch.h"
 
+#include "ui/model/caselessname.h"
 #include "ui/model/nametrim.h"
 
 namespace {
 
-bool matches(HelpTopic topic, const QString &query, const KeyText &keyText)
+// `folded` is the query's CaselessName fold: the filter's comparison.
+bool matches(HelpTopic topic, const QString &folded, const KeyText &keyText)
 {
-    if (title(topic).contains(query, Qt::CaseInsensitive))
+    if (CaselessName::fold(title(topic)).contains(folded))
         return true;
     const QList<HelpBlock> blocks = helpBlocks(topic, keyText);
-    return std::any_of(blocks.cbegin(), blocks.cend(), [&query](const HelpBlock &block) {
-        return block.searchableText().contains(query, Qt::CaseInsensitive);
+    return std::any_of(blocks.cbegin(), blocks.cend(), [&folded](const HelpBlock &block) {
+        return CaselessName::fold(block.searchableText()).contains(folded);
     });
 }
 
@@ -24,9 +26,10 @@ QList<HelpTopic> filteredTopics(const QString &search, const KeyText &keyText)
     const QList<HelpTopic> all = allHelpTopics();
     if (query.isEmpty())
         return all;
+    const QString folded = CaselessName::fold(query);
     QList<HelpTopic> found;
     for (HelpTopic topic : all) {
-        if (matches(topic, query, keyText))
+        if (matches(topic, folded, keyText))
             found.append(topic);
     }
     return found;

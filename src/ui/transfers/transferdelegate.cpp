@@ -1,6 +1,7 @@
 #include "ui/transfers/transferdelegate.h"
 
 #include "core/transfers/transfer.h"
+#include "ui/common/plaintext.h"
 #include "ui/common/symbolicon.h"
 #include "ui/transfers/transferlistitemmodel.h"
 #include "ui/transfers/transfertexts.h"
@@ -154,10 +155,17 @@ bool TransferDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                  const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const Transfer *transfer = m_model->transfer(index);
-    if (event->type() == QEvent::ToolTip && transfer && transfer->state().isActive() &&
-        cancelButtonRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), QStringLiteral("Cancel"), view);
-        return true;
+    if (event->type() == QEvent::ToolTip && transfer) {
+        if (transfer->state().isActive() && cancelButtonRect(option.rect).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), QStringLiteral("Cancel"), view);
+            return true;
+        }
+        // The status line has room for a few words of it.
+        if (transfer->state().phase == TransferState::Phase::Failed) {
+            QToolTip::showText(event->globalPos(), plainToolTip(transfer->state().failureMessage),
+                               view);
+            return true;
+        }
     }
     QToolTip::hideText();
     return true;

@@ -6,7 +6,8 @@ class TransferListItemModel;
 
 // Paints one transfer row: the state icon, the name with the status text beside it, the
 // progress bar while running, the bucket and key elided in the middle, and while the transfer
-// is active a cancel button, which a click on it presses. GUI thread.
+// is active a cancel button, which a click on it presses. A failed row's tooltip is its whole
+// message. GUI thread.
 class TransferDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

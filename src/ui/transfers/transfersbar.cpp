@@ -27,6 +27,7 @@ QFont caption(const QFont &base)
 TransfersBar::TransfersBar(TransferManager *transfers, QWidget *parent)
     : QWidget(parent), m_transfers(transfers), m_icon(new QLabel), m_name(new QLabel),
       m_progress(new QProgressBar), m_progressText(new QLabel), m_count(new QLabel),
+      m_failureIcon(new QLabel), m_failures(new QLabel),
       m_showAll(new QPushButton(QStringLiteral("Show All")))
 {
     // Painted like a tool bar, as the strip under the content.
@@ -45,6 +46,11 @@ TransfersBar::TransfersBar(TransferManager *transfers, QWidget *parent)
     m_progressText->setForegroundRole(QPalette::PlaceholderText);
     m_count->setFont(caption(font()));
     m_count->setForegroundRole(QPalette::PlaceholderText);
+    m_failureIcon->setFixedSize(kIconSide, kIconSide);
+    m_failureIcon->setPixmap(
+        symbolIcon(Symbol::ExclamationmarkCircle, TransferTexts::failureColor())
+            .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
+    m_failures->setFont(caption(font()));
     m_showAll->setAutoDefault(false);
     m_showAll->setFont(caption(font()));
 
@@ -59,6 +65,8 @@ TransfersBar::TransfersBar(TransferManager *transfers, QWidget *parent)
     layout->addWidget(m_icon);
     layout->addLayout(column);
     layout->addWidget(m_progressText);
+    layout->addWidget(m_failureIcon);
+    layout->addWidget(m_failures);
     layout->addStretch();
     layout->addWidget(m_count);
     layout->addWidget(m_showAll);
@@ -69,7 +77,20 @@ TransfersBar::TransfersBar(TransferManager *transfers, QWidget *parent)
     connect(m_showAll, &QPushButton::clicked, this, &TransfersBar::showAllRequested);
     connect(transfers, &TransferManager::activeTransfersChanged, this,
             &TransfersBar::followFirstActive);
+    connect(transfers, &TransferManager::unseenFailureCountChanged, this,
+            &TransfersBar::updateFailures);
     followFirstActive();
+    updateFailures();
+}
+
+void TransfersBar::updateFailures()
+{
+    const int failed = m_transfers->unseenFailureCount();
+    m_failures->setText(QString::number(failed) + (failed == 1
+                                                       ? QStringLiteral(" transfer failed")
+                                                       : QStringLiteral(" transfers failed")));
+    m_failureIcon->setVisible(failed > 0);
+    m_failures->setVisible(failed > 0);
 }
 
 void TransfersBar::followFirstActive()
@@ -102,6 +123,11 @@ void TransfersBar::followFirstActive()
 void TransfersBar::updateTransfer()
 {
     m_progressTimer.stop();
+    // Only failures to tell of: no transfer to show.
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_name),
+          static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_progressText)})
+        part->setVisible(m_shown);
     if (!m_shown) {
         m_name->clear();
         m_progressText->clear();

@@ -73,9 +73,14 @@ QColor stateColor(const Transfer &transfer)
     case TransferState::Phase::Cancelled:
         return QGuiApplication::palette().color(QPalette::PlaceholderText);
     case TransferState::Phase::Failed:
-        return QColor(0xff, 0x3b, 0x30);
+        return failureColor();
     }
     return {};
+}
+
+QColor failureColor()
+{
+    return QColor(0xff, 0x3b, 0x30);
 }
 
 } // namespace TransferTexts

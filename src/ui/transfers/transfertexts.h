@@ -21,5 +21,7 @@ QColor stateColor(const Transfer &transfer);
 // The kind's symbol and colour: down in blue, up in orange.
 Symbol kindSymbol(const Transfer &transfer);
 QColor kindColor(const Transfer &transfer);
+// The colour of a failure: red.
+QColor failureColor();
 
 } // namespace TransferTexts

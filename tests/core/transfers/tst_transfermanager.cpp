@@ -262,6 +262,12 @@ void TstTransferManager::aFailureCarriesTheErrorTextAndSkipsTheHook()
     QTRY_COMPARE(transfer->state(), TransferState::failed(QStringLiteral("Access Denied")));
     QCOMPARE(m_manager->runningCount(), 0);
     QCOMPARE(hookCalls, 0);
+    // Counted until the user has seen it.
+    QCOMPARE(m_manager->unseenFailureCount(), 1);
+    QSignalSpy seen(m_manager.get(), &TransferManager::unseenFailureCountChanged);
+    m_manager->markFailuresSeen();
+    QCOMPARE(m_manager->unseenFailureCount(), 0);
+    QCOMPARE(seen.size(), 1);
 }
 
 void TstTransferManager::completionSetsTheCountsAndRunsTheHook()
@@ -304,8 +310,10 @@ void TstTransferManager::clearFinishedKeepsOnlyActiveTransfers()
     m_manager->setMaxConcurrent(0);
     const auto c = enqueueHeld(gate());
     // transfers: [A running, B completed, D failed, E cancelled, C queued]
+    QCOMPARE(m_manager->unseenFailureCount(), 1);
     QSignalSpy changed(m_manager.get(), &TransferManager::transfersChanged);
     m_manager->clearFinished();
+    QCOMPARE(m_manager->unseenFailureCount(), 0);
     QCOMPARE(m_manager->transfers(), (QList<std::shared_ptr<Transfer>>{a, c}));
     QCOMPARE(changed.size(), 1);
     m_manager->clearFinished();

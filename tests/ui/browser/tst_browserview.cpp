@@ -1,6 +1,7 @@
 #include "core/accounts/accountstore.h"
 #include "core/accounts/favoritesstore.h"
 #include "core/transfers/transfermanager.h"
+#include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testfiles.h"
 #include "support/testservices.h"
@@ -24,6 +25,7 @@
 #include "ui/support/manualsleeper.h"
 #include "ui/support/recordingclipboard.h"
 #include "ui/support/recordingurlopener.h"
+#include "ui/support/s3replies.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testaccounts.h"
 #include "ui/support/testshellservices.h"
@@ -32,6 +34,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -43,8 +46,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -89,6 +94,8 @@ private Q_SLOTS:
     void chevronUnfoldsAFolderWithoutOpeningIt();
     void headerClickSorts();
     void filterNarrowsRowsAndNavigationClearsIt();
+    void filterComparesWholeLetters_data();
+    void filterComparesWholeLetters();
     void contextMenuActsOnTheRowsTheClickConcerns_data();
     void contextMenuActsOnTheRowsTheClickConcerns();
     void menuItemsReachTheModel();
@@ -97,6 +104,7 @@ private Q_SLOTS:
     void deleteFromTheMenuAsksThenDeletes();
     void deleteKeysActOnlyWhileTheListingHasFocus();
     void failedListingCoversRowsOtherMessagesUseTheBar();
+    void aFailedListingShowsItsWholeErrorAndCountsNothing();
     void toolbarFollowsTheBrowser();
     void selectionCommandsFollowTheShownSelection();
     void clicksAndIconsModeKeepKeysTheFilterHides();
@@ -373,6 +381,46 @@ void TstBrowserView::filterNarrowsRowsAndNavigationClearsIt()
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("docs/")));
     QCOMPARE(filter->text(), QString());
     waitForListing();
+}
+
+void TstBrowserView::filterComparesWholeLetters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    // Stored: "café" composed and decomposed, "Straße", "cafeteria", "résumé".
+    const QString composed = u"caf\u00E9.txt"_s;
+    const QString decomposed = u"cafe\u0301 menu.txt"_s;
+    QTest::newRow("a plain letter is not an accented one")
+        << u"cafe"_s << QStringList{u"cafeteria.txt"_s};
+    QTest::newRow("an accented letter alone")
+        << u"\u00E9"_s << QStringList{composed, decomposed, u"r\u00E9sum\u00E9.pdf"_s};
+    QTest::newRow("composed finds both forms")
+        << u"CAF\u00C9"_s << QStringList{composed, decomposed};
+    QTest::newRow("decomposed finds both forms")
+        << u"cafe\u0301"_s << QStringList{composed, decomposed};
+    QTest::newRow("ss finds sharp s") << u"STRASSE"_s << QStringList{u"Stra\u00DFe.md"_s};
+    QTest::newRow("accents all through")
+        << u"r\u00E9sum\u00E9"_s << QStringList{u"r\u00E9sum\u00E9.pdf"_s};
+    QTest::newRow("plain letters are not the accented word") << u"resume"_s << QStringList{};
+}
+
+void TstBrowserView::filterComparesWholeLetters()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    seed({u"caf\u00E9.txt"_s, u"cafe\u0301 menu.txt"_s, u"Stra\u00DFe.md"_s, u"cafeteria.txt"_s,
+          u"r\u00E9sum\u00E9.pdf"_s});
+    makeView(m_bucket);
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    // keyClicks takes ASCII only; a key with its text types any letter.
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, filter, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(browser()->searchText(), typed);
+    QStringList keys;
+    for (int row = 0; row < table()->adapter()->rowCount(); ++row)
+        keys.append(table()->adapter()->keyAt(row));
+    QCOMPARE(sorted(keys), sorted(shown));
 }
 
 void TstBrowserView::contextMenuActsOnTheRowsTheClickConcerns_data()
@@ -658,6 +706,44 @@ void TstBrowserView::failedListingCoversRowsOtherMessagesUseTheBar()
     QTest::mouseClick(m_view->messageBar()->closeButton(), Qt::LeftButton);
     QVERIFY(!m_view->messageBar()->isVisible());
     QCOMPARE(browser()->errorMessage(), std::nullopt);
+}
+
+void TstBrowserView::aFailedListingShowsItsWholeErrorAndCountsNothing()
+{
+    // A long refusal with a key in it that has no space to break at.
+    QString message = u"The request was refused. "_s;
+    for (int sentence = 0; sentence < 8; ++sentence)
+        message += u"The policy attached to this token does not allow listing this prefix. "_s;
+    message += u"exports/"_s + QString(120, u'x') + u"/final.csv is the last key tried."_s;
+    FaultServer server;
+    server.setFallback(
+        FaultServer::Reply::status(403, S3Replies::error(u"AccessDenied"_s, message)));
+    TestAccounts::pointS3At(server.url());
+    makeView(m_bucket);
+    m_view->resize(900, 320);
+
+    auto *status = qobject_cast<PlaceholderView *>(m_view->listingArea()->status());
+    QVERIFY(status);
+    QCOMPARE(status->title(), QStringLiteral("Could Not Load"));
+    const QString shown = browser()->listingError().value_or(QString());
+    QVERIFY(shown.contains(message));
+    auto *text = status->findChild<QTextEdit *>();
+    QVERIFY(text);
+    QCOMPARE(text->toPlainText(), shown);
+    // Taller than the space: it scrolls to its last line, and no line is wider than its box.
+    QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
+    QVERIFY(text->viewport()->height() + text->verticalScrollBar()->maximum() >=
+            qFloor(text->document()->size().height()));
+    QVERIFY(text->document()->idealWidth() <= text->viewport()->width());
+    QVERIFY(status->rect().contains(status->button()->geometry()));
+    // Selected and copied with the keys.
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+
+    // The header counts no files of the listing that failed.
+    QCOMPARE(m_view->toolbar()->subtitleLabel()->text(), QString());
 }
 
 void TstBrowserView::toolbarFollowsTheBrowser()

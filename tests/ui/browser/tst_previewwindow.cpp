@@ -1,6 +1,11 @@
+#include "ui/app/cairnboxapp.h"
 #include "ui/browser/previewwindow.h"
+#include "ui/common/urlopener.h"
+#include "ui/support/manualsleeper.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/scripteddialogs.h"
+#include "ui/support/testshellservices.h"
+#include "ui/support/uitesthome.h"
 
 #include <QFile>
 #include <QImage>
@@ -28,6 +33,7 @@ private Q_SLOTS:
     void openingARunnableFileAsksFirst_data();
     void openingARunnableFileAsksFirst();
     void titleShowsHiddenCharacters();
+    void aFileNoApplicationOpensIsNamedInTheAlert();
 
 private:
     QString write(const QString &name, const QByteArray &data) const;
@@ -207,6 +213,26 @@ void TstPreviewWindow::titleShowsHiddenCharacters()
     QVERIFY(m_dialogs->confirmationOpen());
     QCOMPARE(m_dialogs->shown().constLast().text,
              QStringLiteral("Open \u201Cinvoice\\u202Etxt.exe\u201D?"));
+}
+
+void TstPreviewWindow::aFileNoApplicationOpensIsNamedInTheAlert()
+{
+    // The application's own opener and alert; the test desktop opens nothing.
+    const UiTestHome home;
+    const auto urls = std::make_shared<DesktopUrlOpener>();
+    CairnboxApp app(testShellServices(m_dialogs, urls, std::make_shared<ManualSleeper>()));
+    app.show();
+    PreviewWindow window(m_dialogs, urls);
+    const QString path = write(QStringLiteral("measurements.xyz1"), QByteArray(300, '\1'));
+    window.showFile(path);
+    window.show();
+    QCOMPARE(window.kind(), PreviewWindow::Kind::Other);
+    QTest::mouseClick(window.openButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_dialogs->shown().isEmpty());
+    QCOMPARE(m_dialogs->shown().constLast().text,
+             QStringLiteral("No application is set up to open \u201Cmeasurements.xyz1\u201D. "
+                            "Choose a default application for this type of file in your "
+                            "desktop\u2019s settings."));
 }
 
 QTEST_MAIN(TstPreviewWindow)

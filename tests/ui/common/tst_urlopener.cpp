@@ -42,6 +42,12 @@ void TstUrlOpener::anAddressTheDesktopCannotOpenIsReported()
     QCOMPARE(UrlOpener::failureMessage(page),
              QStringLiteral("Could not open \u201Chttps://developers.cloudflare.com/r2/\u201D in a "
                             "web browser. Check that a default web browser is set up."));
+    // A file is named, hidden characters shown, without its private folder.
+    QCOMPARE(UrlOpener::failureMessage(QUrl::fromLocalFile(
+                 QStringLiteral("/tmp/Cairnbox-QuickLook/media/9b2c/a\nb.xyz"))),
+             QStringLiteral("No application is set up to open \u201Ca\\nb.xyz\u201D. Choose a "
+                            "default application for this type of file in your desktop\u2019s "
+                            "settings."));
 }
 
 QTEST_MAIN(TstUrlOpener)

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TstHelpView : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void searchKeepsOnlySectionsWithMatchesAndNeverTheTopic();
+    void searchKeepsOnlySectionsWithMatchesAndShowsAnArticleTheyHold();
+    void theSearchComparesAsTheFilterDoes_data();
+    void theSearchComparesAsTheFilterDoes();
     void clickingARowShowsItsArticle();
     void downFromTheSearchEntersTheListAndReturnOpens_data();
     void downFromTheSearchEntersTheListAndReturnOpens();
@@ -59,7 +63,11 @@ private:
     {
         m_view->searchField()->selectAll();
         QTest::keyClick(m_view->searchField(), Qt::Key_Backspace);
-        QTest::keyClicks(m_view->searchField(), text);
+        // keyClicks takes ASCII only; a key with its text types any letter.
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, m_view->searchField(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
     }
     // Clicks the first link in the article whose text starts with `text`.
     bool clickLink(const QString &text)
@@ -105,30 +113,76 @@ void TstHelpView::cleanup()
     m_model.reset();
 }
 
-void TstHelpView::searchKeepsOnlySectionsWithMatchesAndNeverTheTopic()
+void TstHelpView::searchKeepsOnlySectionsWithMatchesAndShowsAnArticleTheyHold()
 {
     QCOMPARE(rows().size(), 12);
     QCOMPARE(m_view->topicList()->topLevelItemCount(), 3);
     QCOMPARE(rows().first(), QStringLiteral("Setting Up: Getting Started"));
     QCOMPARE(rows().last(), QStringLiteral("Reference: Troubleshooting"));
+    m_model->setHelpTopic(HelpTopic::Sharing);
 
+    // The topic is hidden: the first match shows and is marked, but the topic stays.
     type(QStringLiteral("breadcrumbs"));
     QCOMPARE(rows(), QStringList{QStringLiteral("Using Cairnbox: Browsing Buckets")});
-    QCOMPARE(m_model->helpTopic(), HelpTopic::GettingStarted);
-    QCOMPARE(m_view->article()->topic(), HelpTopic::GettingStarted);
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
+    QCOMPARE(m_view->article()->topic(), HelpTopic::Browsing);
+    QVERIFY(!m_view->article()->isBlank());
+    QVERIFY(m_view->item(HelpTopic::Browsing)->isSelected());
 
     type(QStringLiteral("Ctrl+U"));
     QCOMPARE(rows(), (QStringList{QStringLiteral("Using Cairnbox: Uploading & Downloading"),
                                   QStringLiteral("Reference: Keyboard Shortcuts")}));
+    QCOMPARE(m_view->article()->topic(), HelpTopic::Transfers);
 
     type(QStringLiteral("zebra crossing"));
     QVERIFY(rows().isEmpty());
     QCOMPARE(m_view->topicList()->topLevelItemCount(), 0);
-    QCOMPARE(m_view->article()->topic(), HelpTopic::GettingStarted);
+    QVERIFY(m_view->article()->isBlank());
+    QVERIFY(m_view->article()->toPlainText().isEmpty());
+
+    // A match of the topic itself keeps it.
+    type(QStringLiteral("pre-signed"));
+    QCOMPARE(m_view->article()->topic(), HelpTopic::Sharing);
+    QVERIFY(m_view->item(HelpTopic::Sharing)->isSelected());
 
     type(QStringLiteral("   "));
     QCOMPARE(rows().size(), 12);
-    QVERIFY(m_view->item(HelpTopic::GettingStarted)->isSelected());
+    QCOMPARE(m_view->article()->topic(), HelpTopic::Sharing);
+    QVERIFY(m_view->item(HelpTopic::Sharing)->isSelected());
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Sharing);
+
+    // A click on the first match, already marked, chooses it.
+    type(QStringLiteral("breadcrumbs"));
+    QTreeWidget *list = m_view->topicList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(m_view->item(HelpTopic::Browsing)).center());
+    QCOMPARE(m_model->helpTopic(), HelpTopic::Browsing);
+
+    // A topic chosen elsewhere that the search hides brings the whole list back.
+    m_model->setHelpTopic(HelpTopic::Security);
+    QVERIFY(m_view->searchField()->text().isEmpty());
+    QCOMPARE(rows().size(), 12);
+    QCOMPARE(m_view->article()->topic(), HelpTopic::Security);
+    QVERIFY(m_view->item(HelpTopic::Security)->isSelected());
+}
+
+void TstHelpView::theSearchComparesAsTheFilterDoes_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("found");
+    // Full folding: "ß" is "ss" and the ligature "ﬁ" is "fi" ("access", "files" are in the texts).
+    QTest::newRow("sharp s") << u"acce\u00DF"_s << true;
+    QTest::newRow("ligature") << u"\uFB01les"_s << true;
+    // A letter with a mark is not its base letter.
+    QTest::newRow("accented letter") << u"acc\u00E9ss"_s << false;
+}
+
+void TstHelpView::theSearchComparesAsTheFilterDoes()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, found);
+    type(search);
+    QCOMPARE(!rows().isEmpty(), found);
 }
 
 void TstHelpView::clickingARowShowsItsArticle()

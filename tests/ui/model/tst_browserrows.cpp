@@ -332,6 +332,8 @@ void TstBrowserRows::filterMatchesCanonicallyAndCaselessly_data()
         << u"STRASSE"_s << QStringList{u"STRASSE.txt"_s, u"Stra\u00DFe.md"_s};
     QTest::newRow("sharp s finds ss")
         << u"\u00DF"_s << QStringList{u"STRASSE.txt"_s, u"Stra\u00DFe.md"_s};
+    // A plain letter is not the base of an accented one.
+    QTest::newRow("plain letter stays apart") << u"cafe"_s << QStringList{};
     // Compatibility forms are other characters.
     QTest::newRow("full width stays apart") << u"full"_s << QStringList{};
     QTest::newRow("full width finds itself")

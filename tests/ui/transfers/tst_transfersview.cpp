@@ -4,9 +4,11 @@
 #include "ui/app/contentview.h"
 #include "ui/app/windowrouter.h"
 #include "ui/common/placeholderview.h"
+#include "ui/common/plaintext.h"
 #include "ui/model/appmodel.h"
 #include "ui/support/heldoperation.h"
 #include "ui/support/manualsleeper.h"
+#include "ui/support/recordingclipboard.h"
 #include "ui/support/recordingurlopener.h"
 #include "ui/support/scripteddialogs.h"
 #include "ui/support/testshellservices.h"
@@ -19,17 +21,24 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using Phase = TransferState::Phase;
 
@@ -48,6 +57,8 @@ private Q_SLOTS:
     void progressIsGatheredButAStateChangeShowsAtOnce();
     void theBarShowsTheEarliestActiveTransferAndCountsFromTwo();
     void theBarShowsWhileTransfersAreActiveAndShowAllOpensTheWindow();
+    void aFailureKeepsTheBarUntilTheTransfersWindowIsSeenOrCleared();
+    void aFailedRowGivesItsWholeMessageToReadAndCopy();
 
 private:
     std::shared_ptr<Transfer> enqueue(const QString &name, TransferManager::Operation operation,
@@ -68,8 +79,14 @@ private:
         QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
     }
 
+    std::shared_ptr<Transfer> enqueueFailing(const QString &name, const QString &message)
+    {
+        return enqueue(name, [message](std::stop_token, auto) { throw CairnboxError(message); });
+    }
+
     std::unique_ptr<UiTestHome> m_home;
     std::unique_ptr<AppModel> m_model;
+    RecordingClipboard m_clipboard;
     QList<std::shared_ptr<HeldOperation>> m_held;
 };
 
@@ -153,9 +170,11 @@ void TstTransfersView::statusTexts()
 
 void TstTransfersView::withoutTransfersThePlaceholderShowsAndNothingIsEnabled()
 {
-    TransfersView view(m_model->transfers());
+    TransfersView view(m_model->transfers(), &m_clipboard);
     view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.placeholder());
+    QVERIFY(view.placeholder()->isVisible());
     QCOMPARE(view.placeholder()->title(), QStringLiteral("No Transfers"));
     QCOMPARE(view.placeholder()->description(),
              QStringLiteral("Uploads and downloads will appear here."));
@@ -165,7 +184,7 @@ void TstTransfersView::withoutTransfersThePlaceholderShowsAndNothingIsEnabled()
 
 void TstTransfersView::rowsShowEveryStateNewestFirstAndCancelClearAndCancelAllWork()
 {
-    TransfersView view(m_model->transfers());
+    TransfersView view(m_model->transfers(), &m_clipboard);
     QAbstractItemModelTester tester(view.rows(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     view.resize(480, 420);
@@ -301,6 +320,118 @@ void TstTransfersView::theBarShowsWhileTransfersAreActiveAndShowAllOpensTheWindo
     QTRY_COMPARE(transfer->state(), TransferState::completed());
     QVERIFY(!bar->isVisible());
     m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+}
+
+void TstTransfersView::aFailureKeepsTheBarUntilTheTransfersWindowIsSeenOrCleared()
+{
+    m_model.reset();
+    CairnboxApp app(testShellServices(std::make_shared<ScriptedDialogs>(),
+                                      std::make_shared<RecordingUrlOpener>(),
+                                      std::make_shared<ManualSleeper>()));
+    app.show();
+    app.mainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+    TransferManager *queue = app.model()->transfers();
+    TransfersBar *bar = app.contentView()->transfersBar();
+    const auto fail = [queue](const QString &name) {
+        const auto failed =
+            queue->enqueue(Transfer::Kind::Upload, name, u"b/"_s + name, 10,
+                           [](std::stop_token, auto) { throw CairnboxError(u"Access Denied"_s); });
+        QTRY_COMPARE(failed->state().phase, Phase::Failed);
+    };
+
+    // Nothing is active any more, but the failure stays in sight, alone in the bar.
+    fail(u"a.txt"_s);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->failuresLabel()->text(), u"1 transfer failed"_s);
+    QVERIFY(bar->failuresLabel()->isVisible());
+    QVERIFY(!bar->nameLabel()->isVisible());
+    QVERIFY(!bar->progressBar()->isVisible());
+    QVERIFY(!bar->countLabel()->isVisible());
+
+    // Beside an active transfer, with the count of failures so far.
+    HeldOperation held;
+    const auto running = queue->enqueue(Transfer::Kind::Download, u"big.iso"_s, u"b/big.iso"_s, 10,
+                                        held.operation());
+    fail(u"b.txt"_s);
+    QCOMPARE(bar->nameLabel()->text(), u"big.iso"_s);
+    QVERIFY(bar->nameLabel()->isVisible());
+    QCOMPARE(bar->failuresLabel()->text(), u"2 transfers failed"_s);
+
+    // "Show All" shows them: the bar goes with the last active transfer.
+    QTest::mouseClick(bar->showAllButton(), Qt::LeftButton);
+    QWidget *window = app.windows()->window(QString::fromLatin1(WindowRouter::kTransfers));
+    QVERIFY(window && window->isVisible());
+    QVERIFY(!bar->failuresLabel()->isVisible());
+    held.release();
+    QTRY_COMPARE(running->state(), TransferState::completed());
+    QVERIFY(!bar->isVisible());
+
+    // A failure while the user looks at the window is seen there.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    fail(u"c.txt"_s);
+    QVERIFY(!bar->isVisible());
+
+    // One while the main window is in front keeps the bar, until "Clear Finished".
+    app.mainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+    fail(u"d.txt"_s);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->failuresLabel()->text(), u"1 transfer failed"_s);
+    auto *view = window->findChild<TransfersView *>();
+    click(view->clearFinishedAction());
+    QVERIFY(!bar->isVisible());
+
+    // Showing the window again after it was closed counts too.
+    window->close();
+    fail(u"e.txt"_s);
+    QVERIFY(bar->isVisible());
+    QTest::mouseClick(bar->showAllButton(), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QVERIFY(!bar->isVisible());
+    m_model = std::make_unique<AppModel>(std::make_shared<ManualSleeper>());
+}
+
+void TstTransfersView::aFailedRowGivesItsWholeMessageToReadAndCopy()
+{
+    TransfersView view(m_model->transfers(), &m_clipboard);
+    view.resize(480, 320);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QString message = u"AccessDenied: "_s;
+    for (int sentence = 0; sentence < 6; ++sentence)
+        message += u"The token used for this request may not write to this bucket. "_s;
+    const auto failed = enqueueFailing(u"report.pdf"_s, message);
+    const auto done = enqueue(u"done.txt"_s, [](std::stop_token, auto) {});
+    QTRY_COMPARE(failed->state().phase, Phase::Failed);
+    QTRY_COMPARE(done->state(), TransferState::completed());
+
+    QListView *list = view.list();
+    const QPoint failedRow = list->visualRect(view.rows()->index(1)).center();
+    const QPoint doneRow = list->visualRect(view.rows()->index(0)).center();
+    QHelpEvent help(QEvent::ToolTip, failedRow, list->viewport()->mapToGlobal(failedRow));
+    QApplication::sendEvent(list->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(message));
+
+    // Its menu copies the message; a row that did not fail has no menu.
+    // (A right click's menu request, as the window system sends it.)
+    const auto requestMenu = [list](const QPoint &at) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &request);
+    };
+    requestMenu(doneRow);
+    QVERIFY(!qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    requestMenu(failedRow);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), u"Copy Error Message"_s);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(m_clipboard.copied, QStringList{message});
 }
 
 QTEST_MAIN(TstTransfersView)
