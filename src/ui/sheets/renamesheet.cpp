@@ -68,8 +68,10 @@ void RenameSheet::showEvent(QShowEvent *event)
     m_shown = true;
     const QString name = m_item.name();
     m_name->setText(name);
-    const QString extension = m_item.isFolder ? QString() : m_item.fileExtension();
-    m_name->setSelection(0, extension.isEmpty() ? name.size() : name.size() - extension.size() - 1);
+    // Measured on the name itself: a lower-cased extension may be longer ("İ" becomes two).
+    const qsizetype dot = m_item.isFolder ? -1 : name.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    m_name->setSelection(0, int(hasExtension ? dot : name.size()));
 }
 
 void RenameSheet::updateButton()

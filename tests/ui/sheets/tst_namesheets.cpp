@@ -181,6 +181,9 @@ void TstNameSheets::renameSelectsTheNameWithoutItsExtension_data()
     QTest::newRow("ends with a dot") << false << "draft."
                                      << "draft."
                                      << "new";
+    QTest::newRow("an extension whose lower case is longer") << false << "x.\u0130"
+                                                             << "x"
+                                                             << "new.\u0130";
     QTest::newRow("folder with a dot") << true << "photos.2024"
                                        << "photos.2024"
                                        << "new";
