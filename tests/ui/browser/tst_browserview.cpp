@@ -933,18 +933,32 @@ void TstBrowserView::viewPickerAndChevronExplainThemselves()
 {
     seed({u"a.txt"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
-    BrowserToolbar *bar = m_view->toolbar();
-    for (QAction *view : {bar->listAction(), bar->iconsAction(), bar->treeAction()})
-        QCOMPARE(buttonOf(view)->toolTip(), QStringLiteral("View as List, Icons, or Tree"));
-
-    const auto toolTipAt = [this](const QPoint &at) {
+    const auto toolTipOn = [](QWidget *widget, const QPoint &at) {
         QToolTip::hideText();
         [] {
             QTRY_VERIFY(!QToolTip::isVisible());
         }();
-        QHelpEvent help(QEvent::ToolTip, at, table()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(table()->viewport(), &help);
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Each segment names its view; the picker as a whole says what it is for.
+    BrowserToolbar *bar = m_view->toolbar();
+    const QList<std::pair<QAction *, QString>> segments{{bar->listAction(), u"List"_s},
+                                                        {bar->iconsAction(), u"Icons"_s},
+                                                        {bar->treeAction(), u"Tree"_s}};
+    for (const auto &[action, name] : segments) {
+        QToolButton *button = buttonOf(action);
+        QCOMPARE(toolTipOn(button, button->rect().center()), name);
+    }
+    QWidget *picker = bar->viewPicker();
+    QCOMPARE(picker->accessibleDescription(), u"View as List, Icons, or Tree"_s);
+    const QRect list = buttonOf(bar->listAction())->geometry();
+    QCOMPARE(toolTipOn(picker, QPoint(list.right() + 1, list.center().y())),
+             u"View as List, Icons, or Tree"_s);
+
+    const auto toolTipAt = [this, &toolTipOn](const QPoint &at) {
+        return toolTipOn(table()->viewport(), at);
     };
     const int row = table()->adapter()->rowOfKey(QStringLiteral("docs/"));
     const QRect cell = table()->visualRect(table()->adapter()->index(row, 0));
