@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     : QListView(parent), m_browser(browser),
@@ -23,7 +24,7 @@ IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(kMargin, kMargin, kMargin, kMargin);
     setAutoFillBackground(true);
@@ -36,7 +37,11 @@ IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
 
 void IconsGrid::fitCells()
 {
-    const int width = viewport()->width();
+    // The width the cells have beside a scroll bar, whether it shows or not: the bar coming or
+    // going never changes the columns, which could make it go or come again.
+    const QMargins margins = viewportMargins();
+    const int width = contentsRect().width() - margins.left() - margins.right() -
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int columns = qMax(1, (width + kColumnGap) / (kMinimumCell + kColumnGap));
     const int cell =
         qBound(kMinimumCell, (width - (columns - 1) * kColumnGap) / columns, kMaximumCell);

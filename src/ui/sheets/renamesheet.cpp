@@ -1,5 +1,6 @@
 #include "ui/sheets/renamesheet.h"
 
+#include "ui/common/elidedlabel.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
@@ -15,7 +16,7 @@
 
 RenameSheet::RenameSheet(BrowserModel *browser, const BrowserItem &item, const QString &name,
                          QWidget *parent)
-    : QDialog(parent), m_browser(browser), m_item(item), m_title(new QLabel(this)),
+    : QDialog(parent), m_browser(browser), m_item(item), m_title(new ElidedLabel(this)),
       m_name(new QLineEdit(name, this)),
       m_note(new QLabel(QStringLiteral("Renaming a folder copies every object inside it to the "
                                        "new name. This can take a while for large folders."),
@@ -26,9 +27,7 @@ RenameSheet::RenameSheet(BrowserModel *browser, const BrowserItem &item, const Q
     setWindowTitle(QStringLiteral("Rename"));
     QVBoxLayout *column = SheetFrame::install(this, kWidth);
     column->setSpacing(12);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setText(QStringLiteral("Rename \u201C") + visibleControls(item.name()) +
+    m_title->setName(visibleControls(item.name()), QStringLiteral("Rename \u201C"),
                      QStringLiteral("\u201D"));
     setTextStyle(m_title, TextStyle::Title3);
     column->addWidget(m_title);

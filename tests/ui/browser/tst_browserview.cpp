@@ -43,6 +43,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void iconNamesBreakBetweenWordsElseKeepTheExtension_data();
     void iconNamesBreakBetweenWordsElseKeepTheExtension();
     void toolbarStaysPutWhileTheFilterIsUsed();
+    void iconsGridScrollsOnlyWhenItsCellsOverflow();
 
 private:
     void seed(const QStringList &keys);
@@ -1158,14 +1160,25 @@ void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("lastLineEnd");
+    // How the first line ends: between words, inside the one word, or before the extension.
+    QTest::addColumn<QString>("firstBreak");
+    QTest::addColumn<bool>("cut");
 
-    QTest::newRow("fits") << u"README"_s << 1 << u"README"_s;
-    QTest::newRow("no space: cut in the middle on one line")
-        << u"thumb_000000001.gif"_s << 1 << u".gif"_s;
-    QTest::newRow("between words") << u"budget 2025 final.xlsx"_s << 2 << u".xlsx"_s;
+    QTest::newRow("fits") << u"README"_s << 1 << u"README"_s << QString() << false;
+    QTest::newRow("no space: broken where the line ends")
+        << u"thumb_000000001.gif"_s << 2 << u".gif"_s << u"inside"_s << false;
+    QTest::newRow("no space, the break would split the extension")
+        << u"thumb_0000001.png"_s << 2 << u".png"_s << u"before the dot"_s << false;
+    QTest::newRow("no space, too long for two lines")
+        << u"IMG_20240101_123456789_000000000_edit.jpeg"_s << 2 << u".jpeg"_s << u"inside"_s
+        << true;
+    QTest::newRow("between words")
+        << u"budget 2025 final.xlsx"_s << 2 << u".xlsx"_s << u"between"_s << false;
     QTest::newRow("too long for two lines")
-        << u"a very long file name that needs to be cut in the middle.txt"_s << 2 << u".txt"_s;
-    QTest::newRow("long last word") << u"photo IMG_20240101_123456789.jpeg"_s << 2 << u".jpeg"_s;
+        << u"a very long file name that needs to be cut in the middle.txt"_s << 2 << u".txt"_s
+        << u"between"_s << true;
+    QTest::newRow("long last word")
+        << u"photo IMG_20240101_123456789.jpeg"_s << 2 << u".jpeg"_s << u"between"_s << true;
 }
 
 void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
@@ -1173,18 +1186,33 @@ void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
     QFETCH(QString, name);
     QFETCH(int, lines);
     QFETCH(QString, lastLineEnd);
+    QFETCH(QString, firstBreak);
+    QFETCH(bool, cut);
     const QFont font = QApplication::font();
-    const int width = 90;
+    const QFontMetrics metrics(font);
+    // The width of a cell's name in the grid; the break before the dot is asked for where the
+    // width falls inside the extension.
+    int width = 90;
+    if (firstBreak == u"before the dot"_s)
+        width = metrics.horizontalAdvance(name.chopped(2)) + 1;
     const QStringList shown = IconCellDelegate::nameLines(name, font, width);
     QCOMPARE(shown.size(), lines);
     QVERIFY2(shown.last().endsWith(lastLineEnd), qPrintable(shown.join(u'|')));
-    const QFontMetrics metrics(font);
     for (const QString &line : shown)
         QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
-    // Whole words on the first line: it ends where a word of the name ends.
-    if (lines == 2) {
-        QVERIFY(name.startsWith(shown.first() + u' '));
-    }
+    QCOMPARE(shown.join(QString()).contains(u'\u2026'), cut);
+    if (lines == 1)
+        return;
+    QVERIFY2(name.startsWith(shown.first()), qPrintable(shown.join(u'|')));
+    const QChar after = name.at(shown.first().size());
+    if (firstBreak == u"between"_s)
+        QCOMPARE(after, u' ');
+    else if (firstBreak == u"before the dot"_s)
+        QCOMPARE(shown, (QStringList{name.left(name.lastIndexOf(u'.')), name.mid(name.lastIndexOf(u'.'))}));
+    else
+        QVERIFY2(after != u' ', qPrintable(shown.join(u'|')));
+    if (!cut)
+        QCOMPARE(shown.join(firstBreak == u"between"_s ? u" "_s : QString()), name);
 }
 
 void TstBrowserView::toolbarStaysPutWhileTheFilterIsUsed()
@@ -1210,6 +1238,39 @@ void TstBrowserView::toolbarStaysPutWhileTheFilterIsUsed()
     QTest::keyClicks(bar->filterField(), QStringLiteral("a"));
     QCoreApplication::processEvents();
     QCOMPARE(places(), before);
+}
+
+void TstBrowserView::iconsGridScrollsOnlyWhenItsCellsOverflow()
+{
+    QStringList keys;
+    for (int i = 1; i <= 12; ++i)
+        keys.append(u"thumb_%1.png"_s.arg(i, 3, 10, QLatin1Char('0')));
+    seed(keys);
+    makeView(m_bucket);
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    IconsGrid *grid = m_view->grid();
+    QTRY_VERIFY(grid->isVisible());
+    const auto cells = [&] {
+        QList<QRect> rects;
+        for (const QString &key : keys)
+            rects.append(grid->visualRect(grid->adapter()->index(grid->adapter()->rowOfKey(key), 0)));
+        return rects;
+    };
+    // Every cell fits: no scroll bar.
+    QCoreApplication::processEvents();
+    QVERIFY(grid->verticalScrollBar()->maximum() == 0);
+    QVERIFY(!grid->verticalScrollBar()->isVisible());
+    const QList<QRect> shown = cells();
+
+    // Too low for them: the bar comes, and the columns stay as they were.
+    m_view->resize(m_view->width(), 260);
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QCOMPARE(cells(), shown);
+    for (const QRect &cell : shown)
+        QVERIFY(cell.right() < grid->viewport()->width());
+    m_view->resize(m_view->width(), 560);
+    QTRY_VERIFY(!grid->verticalScrollBar()->isVisible());
+    QCOMPARE(cells(), shown);
 }
 
 QTEST_MAIN(TstBrowserView)

@@ -1,6 +1,7 @@
 #include "support/faultserver.h"
 #include "support/testservices.h"
 #include "ui/common/busyindicator.h"
+#include "ui/common/elidedlabel.h"
 #include "ui/model/appmodel.h"
 #include "ui/sheets/newbucketsheet.h"
 #include "ui/support/s3replies.h"

@@ -1,7 +1,9 @@
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
+#include "ui/common/elidedlabel.h"
 #include "ui/common/formatters.h"
+#include "ui/common/plaintext.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sheets/objectinfosheet.h"
@@ -11,10 +13,13 @@
 #include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrlQuery>
 
 #include <memory>
@@ -36,6 +41,7 @@ private Q_SLOTS:
     void copiesALinkForEachLifetime();
     void copiedShowsForTwoSecondsAlsoAfterClosing();
     void closingEndsTheHeadRequest();
+    void longNameIsCutInTheMiddle();
 
 private:
     ObjectInfoSheet *openSheet(const BrowserItem &item);
@@ -223,6 +229,34 @@ void TstObjectInfoSheet::closingEndsTheHeadRequest()
     QVERIFY(!sheet);
     // The reply arrives and is dropped.
     QTest::qWait(600);
+}
+
+void TstObjectInfoSheet::longNameIsCutInTheMiddle()
+{
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    m_rig->server().setFallback(FaultServer::Reply::status(404));
+    m_rig->openBucket(QStringLiteral("b"));
+    const QString name =
+        QString(QStringLiteral("IMG_20240101_")).repeated(11) + QStringLiteral("end.jpeg");
+    ObjectInfoSheet *sheet =
+        openSheet(BrowserItem::file(S3Object{QStringLiteral("photos/") + name, 5, {}, {}}));
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->width(), ObjectInfoSheet::kWidth);
+    ElidedLabel *label = sheet->nameLabel();
+    const QString shown = label->text();
+    QVERIFY2(shown.contains(u'\u2026'), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("IMG_")) && shown.endsWith(QStringLiteral("end.jpeg")),
+             qPrintable(shown));
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(shown));
+    QVERIFY(label->geometry().right() < sheet->width());
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QApplication::sendEvent(label, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(name));
+    // The key below still reads in full.
+    QCOMPARE(sheet->value(QStringLiteral("Key")), QStringLiteral("photos/") + name);
 }
 
 QTEST_MAIN(TstObjectInfoSheet)
