@@ -33,6 +33,34 @@ IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     setModel(m_adapter);
     new SelectionBinding(this, m_adapter);
     fitCells();
+    connect(m_adapter, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { m_anchor.take(this, m_adapter, topRow()); });
+    connect(m_adapter, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_anchor.isTaken())
+            return;
+        // The view lays changed cells out later; the place is kept on the new layout.
+        executeDelayedItemsLayout();
+        m_anchor.restore(this, m_adapter);
+    });
+    connect(browser, &BrowserModel::searchTextChanged, this, [this] {
+        if (!isVisible() || !m_browser->searchText().isEmpty())
+            return;
+        executeDelayedItemsLayout();
+        ScrollAnchor::showCurrentRow(this, m_adapter);
+    });
+}
+
+int IconsGrid::topRow() const
+{
+    // Down the first column, past the gaps between cells, to the first cell showing.
+    const QSize grid = gridSize();
+    const int x = grid.width() / 2;
+    for (int y = 0; y < qMin(viewport()->height(), grid.height() + 1); y += 2) {
+        const QModelIndex index = indexAt(QPoint(x, y));
+        if (index.isValid())
+            return index.row();
+    }
+    return -1;
 }
 
 void IconsGrid::fitCells()

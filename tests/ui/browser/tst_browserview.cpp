@@ -117,6 +117,8 @@ private Q_SLOTS:
     void iconNamesBreakBetweenWordsElseKeepTheExtension();
     void toolbarStaysPutWhileTheFilterIsUsed();
     void iconsGridScrollsOnlyWhenItsCellsOverflow();
+    void filterKeepsTheViewAndEmptyingItShowsTheCurrentRow_data();
+    void filterKeepsTheViewAndEmptyingItShowsTheCurrentRow();
 
 private:
     void seed(const QStringList &keys);
@@ -1271,6 +1273,73 @@ void TstBrowserView::iconsGridScrollsOnlyWhenItsCellsOverflow()
     m_view->resize(m_view->width(), 560);
     QTRY_VERIFY(!grid->verticalScrollBar()->isVisible());
     QCOMPARE(cells(), shown);
+}
+
+void TstBrowserView::filterKeepsTheViewAndEmptyingItShowsTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("icons");
+    QTest::newRow("list") << false;
+    QTest::newRow("icons") << true;
+}
+
+void TstBrowserView::filterKeepsTheViewAndEmptyingItShowsTheCurrentRow()
+{
+    QFETCH(bool, icons);
+    // Rows the filter takes away above the ones in view, and enough rows to scroll.
+    QStringList keys;
+    for (int i = 0; i < 40; ++i)
+        keys.append(u"a-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < 100; ++i)
+        keys.append(u"b-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0')));
+    seed(keys);
+    makeView(m_bucket);
+    if (icons)
+        QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    QAbstractItemView *view = listing();
+    QTRY_VERIFY(view->isVisible());
+    const auto *adapter = static_cast<ListingAdapter *>(view->model());
+    const auto keyAt = [&](const QPoint &at) {
+        return view->indexAt(at).data(ListingAdapter::KeyRole).toString();
+    };
+    // The first cell of the top row, in either view.
+    const QPoint topLeft = icons ? view->visualRect(adapter->index(0, 0)).center() : QPoint(1, 1);
+
+    // Down to the last row with the keys, then back up, clear of both ends.
+    select({keys.first()});
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view, icons ? Qt::Key_Left : Qt::Key_Up);
+    QVERIFY(view->verticalScrollBar()->value() < view->verticalScrollBar()->maximum());
+    const QString current = view->currentIndex().data(ListingAdapter::KeyRole).toString();
+    QVERIFY2(current.startsWith(u"b-"_s), qPrintable(current));
+    QCOMPARE(browser()->selection(), QSet<QString>{current});
+    const QString top = keyAt(topLeft);
+    QVERIFY2(top.startsWith(u"b-"_s), qPrintable(top));
+    const auto heightOf = [&](const QString &key) {
+        return view->visualRect(adapter->index(adapter->rowOfKey(key), 0)).top();
+    };
+    const int topAt = heightOf(top);
+
+    // The filter takes the rows above away: the top row stays where it was (in the grid its
+    // cells may move along the row).
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("b-"));
+    QCOMPARE(adapter->rowCount(), 100);
+    QCOMPARE(heightOf(top), topAt);
+    if (!icons)
+        QCOMPARE(keyAt(topLeft), top);
+
+    // Narrowed to the current row, then emptied: the current row is in view again.
+    QTest::keyClicks(filter, current.mid(2, 3));
+    QCOMPARE(adapter->rowCount(), 1);
+    QTest::keyClick(filter, Qt::Key_Escape);
+    QCOMPARE(adapter->rowCount(), 140);
+    const QModelIndex shown = adapter->index(adapter->rowOfKey(current), 0);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(shown)));
+    QCOMPARE(browser()->selection(), QSet<QString>{current});
 }
 
 QTEST_MAIN(TstBrowserView)
