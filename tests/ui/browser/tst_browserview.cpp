@@ -1210,7 +1210,8 @@ void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
     if (firstBreak == u"between"_s)
         QCOMPARE(after, u' ');
     else if (firstBreak == u"before the dot"_s)
-        QCOMPARE(shown, (QStringList{name.left(name.lastIndexOf(u'.')), name.mid(name.lastIndexOf(u'.'))}));
+        QCOMPARE(shown, (QStringList{name.left(name.lastIndexOf(u'.')),
+                                     name.mid(name.lastIndexOf(u'.'))}));
     else
         QVERIFY2(after != u' ', qPrintable(shown.join(u'|')));
     if (!cut)
@@ -1255,7 +1256,8 @@ void TstBrowserView::iconsGridScrollsOnlyWhenItsCellsOverflow()
     const auto cells = [&] {
         QList<QRect> rects;
         for (const QString &key : keys)
-            rects.append(grid->visualRect(grid->adapter()->index(grid->adapter()->rowOfKey(key), 0)));
+            rects.append(
+                grid->visualRect(grid->adapter()->index(grid->adapter()->rowOfKey(key), 0)));
         return rects;
     };
     // Every cell fits: no scroll bar.

@@ -136,7 +136,8 @@ void TstListingTable::rowsLandingAboveKeepTheViewInPlace()
 {
     // The second page sorts above every row of the first.
     FaultServer &server = m_rig->server();
-    server.enqueue(FaultServer::Reply::ok(S3Replies::listingPage(files(60, 60), {}, true, u"t1"_s)));
+    server.enqueue(
+        FaultServer::Reply::ok(S3Replies::listingPage(files(60, 60), {}, true, u"t1"_s)));
     FaultServer::Reply second =
         FaultServer::Reply::ok(S3Replies::listingPage(files(0, 60), {}, false));
     second.delayMs = 2000;

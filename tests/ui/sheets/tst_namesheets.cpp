@@ -9,8 +9,8 @@
 #include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -326,7 +326,8 @@ void TstNameSheets::renameTitleCutsALongNameInTheMiddle()
     QVERIFY2(title->geometry().right() < sheet->width(), qPrintable(shown));
     QCOMPARE(shown.contains(u'\u2026'), cut);
     if (cut) {
-        QVERIFY2(shown.startsWith(QStringLiteral("Rename \u201C") + name.left(4)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Rename \u201C") + name.left(4)),
+                 qPrintable(shown));
         QVERIFY2(shown.endsWith(name.right(4) + QStringLiteral("\u201D")), qPrintable(shown));
         QCOMPARE(toolTipOf(title), plainToolTip(name));
     } else {
