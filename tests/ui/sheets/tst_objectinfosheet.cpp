@@ -4,6 +4,7 @@
 #include "ui/common/elidedlabel.h"
 #include "ui/common/formatters.h"
 #include "ui/common/plaintext.h"
+#include "ui/common/wrappedtext.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sheets/objectinfosheet.h"
@@ -14,11 +15,16 @@
 #include "ui/support/uitesthome.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QUrlQuery>
 
@@ -255,8 +261,28 @@ void TstObjectInfoSheet::longNameIsCutInTheMiddle()
     QApplication::sendEvent(label, &help);
     QVERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), plainToolTip(name));
-    // The key below still reads in full.
-    QCOMPARE(sheet->value(QStringLiteral("Key")), QStringLiteral("photos/") + name);
+    // The key below is cut in the middle to two lines, and copies whole.
+    const QString key = QStringLiteral("photos/") + name;
+    QCOMPARE(sheet->value(QStringLiteral("Key")), key);
+    WrappedText *keyText = nullptr;
+    for (WrappedText *text : sheet->findChildren<WrappedText *>())
+        if (text->fullText() == key)
+            keyText = text;
+    QVERIFY(keyText);
+    const QString keyShown = keyText->toPlainText().remove(QChar(0x200B));
+    QVERIFY2(keyShown.contains(u'\u2026') && keyShown.startsWith(QStringLiteral("photos/")) &&
+                 keyShown.endsWith(QStringLiteral("end.jpeg")),
+             qPrintable(keyShown));
+    QTextDocument *shownKey = keyText->document();
+    QCOMPARE(shownKey->size().height(), keyText->height());
+    int lines = 0;
+    for (QTextBlock block = shownKey->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    QCOMPARE(lines, 2);
+    keyText->setFocus();
+    QTest::keyClick(keyText, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(keyText, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), key);
 }
 
 QTEST_MAIN(TstObjectInfoSheet)
