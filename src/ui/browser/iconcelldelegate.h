@@ -8,8 +8,8 @@
 
 // Draws one cell of the icons grid: the 40 px icon over a name of at most two lines, broken
 // between words (a longer word where the line ends) and cut in the middle (keeping the extension)
-// when longer still, with the selection drawn
-// as a pill behind the name only. The grid sets the cell width to fit its viewport. GUI thread.
+// when longer still, with the selection drawn as a pill behind the name only. The grid sets the
+// cell width to fit its viewport. GUI thread.
 class IconCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

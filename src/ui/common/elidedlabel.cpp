@@ -57,7 +57,6 @@ void ElidedLabel::fit()
         shown = room > 0 ? m_before + metrics.elidedText(m_name, Qt::ElideMiddle, room) + m_after
                          : metrics.elidedText(whole, Qt::ElideMiddle, width);
     }
-    m_elided = shown != whole;
-    setToolTip(m_elided ? plainToolTip(m_name) : QString());
+    setToolTip(shown != whole ? plainToolTip(m_name) : QString());
     setText(shown);
 }

@@ -13,7 +13,6 @@ public:
 
     void setName(const QString &name, const QString &before = {}, const QString &after = {});
     const QString &name() const { return m_name; }
-    bool isElided() const { return m_elided; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,5 +27,4 @@ private:
     QString m_name;
     QString m_before;
     QString m_after;
-    bool m_elided = false;
 };
