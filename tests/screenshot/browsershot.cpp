@@ -7,6 +7,7 @@
 #include "ui/app/cairnboxapp.h"
 #include "ui/browser/browsertoolbar.h"
 #include "ui/browser/browserview.h"
+#include "ui/browser/iconsgrid.h"
 #include "ui/browser/listingadapter.h"
 #include "ui/browser/listingarea.h"
 #include "ui/browser/listingtable.h"
@@ -20,6 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,6 +32,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -97,6 +104,16 @@ int main(int argc, char *argv[])
         QStringLiteral("exports_") + QString(120, QLatin1Char('x')) + QStringLiteral("_final");
     moto.putObject(bucket, longName + QStringLiteral("/") + longName + QStringLiteral(".csv"),
                    "a,b\n");
+    // A folder of many files, to scroll in.
+    for (int i = 0; i < 120; ++i)
+        moto.putObject(bucket,
+                       QStringLiteral("frames/frame-%1.png").arg(i, 3, 10, QLatin1Char('0')), "f");
+    // A file of the home folder to type the path of in the upload panel.
+    QDir().mkpath(QDir::home().filePath(QStringLiteral("Documents")));
+    QFile hello(QDir::home().filePath(QStringLiteral("Documents/hello.txt")));
+    hello.open(QIODevice::WriteOnly);
+    hello.write("hello\n");
+    hello.close();
     Shots::useServer(moto.url());
     const Account work = Shots::work();
     Shots::store(work);
@@ -143,6 +160,17 @@ int main(int argc, char *argv[])
             browser->setViewMode(BrowserViewMode::Icons);
         },
         [&] { shoot(QStringLiteral("browser-icons.png")); },
+        [&] {
+            // The pointer resting on the view picker's icons segment.
+            QToolButton *icons = nullptr;
+            for (QToolButton *button : view()->toolbar()->findChildren<QToolButton *>())
+                if (button->defaultAction() == view()->toolbar()->iconsAction())
+                    icons = button;
+            const QPoint at = icons->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, icons->mapToGlobal(at));
+            QApplication::sendEvent(icons, &help);
+        },
+        [&] { shoot(QStringLiteral("browser-view-picker-tooltip.png")); },
         [&] { browser->setViewMode(BrowserViewMode::Tree); },
         [&] { shoot(QStringLiteral("browser-tree.png")); },
         [&] {
@@ -235,6 +263,23 @@ int main(int argc, char *argv[])
         [&] { browser->uploadPanel(); },
         [&] { shoot(QStringLiteral("upload-panel.png")); },
         [&] {
+            // A path to a file in another folder, typed: "Upload" takes it.
+            auto *name = QApplication::activeModalWidget()->findChild<QLineEdit *>(
+                QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("~/Documents/hello.txt"));
+        },
+        [&] { shoot(QStringLiteral("upload-panel-typed-path.png")); },
+        [&] {
+            // Return goes into a typed folder; the completion does not come back.
+            auto *name = QApplication::activeModalWidget()->findChild<QLineEdit *>(
+                QStringLiteral("fileNameEdit"));
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("~/Documents"));
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        [&] { shoot(QStringLiteral("upload-panel-entered-folder.png")); },
+        [&] {
             if (QWidget *panel = QApplication::activeModalWidget())
                 panel->close();
             app.model()->setSelection(BucketSelection{work.id, QStringLiteral("missing")});
@@ -253,6 +298,27 @@ int main(int argc, char *argv[])
             status->setDescription(text + QStringLiteral("End of message."));
         },
         [&] { shoot(QStringLiteral("browser-could-not-load-long.png")); },
+        [&] {
+            app.mainWindow()->resize(1100, 680);
+            app.model()->setSelection(BucketSelection{work.id, bucket});
+        },
+        [&] { browser->navigate(QStringLiteral("frames/")); },
+        [&] {
+            // Far down the folder, a file picked, then the filter used and emptied with Escape.
+            ListingTable *table = view()->table();
+            table->setFocus();
+            // The first key only makes the top row the current one.
+            QTest::keyClick(table, Qt::Key_Home);
+            QTest::keyClick(table, Qt::Key_End);
+            for (int i = 0; i < 30; ++i)
+                QTest::keyClick(table, Qt::Key_Up);
+            QLineEdit *filter = view()->toolbar()->filterField();
+            filter->setFocus();
+            QTest::keyClicks(filter, QStringLiteral("089"));
+        },
+        [&] { shoot(QStringLiteral("browser-filtered-far-down.png")); },
+        [&] { QTest::keyClick(view()->toolbar()->filterField(), Qt::Key_Escape); },
+        [&] { shoot(QStringLiteral("browser-filter-emptied.png")); },
     };
     // Long enough for the listing (and then each step) to arrive and be drawn.
     return Shots::runSteps(steps, 2500, 1200);

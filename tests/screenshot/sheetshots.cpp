@@ -130,6 +130,18 @@ int main(int argc, char *argv[])
     model->setSheet(AppSheet::renameItem(BrowserItem::folder(QStringLiteral("2024/"))));
     save(sheetOf(app), QStringLiteral("rename-folder"));
     model->setSheet(std::nullopt);
+    // Long names are cut in the middle; the whole name is the tooltip.
+    const QString longName =
+        QString(QStringLiteral("quarterly-report-")).repeated(8) + QStringLiteral("final.pdf");
+    const BrowserItem longFile =
+        BrowserItem::file(S3Object{QStringLiteral("2024/") + longName, 4200, std::nullopt, {}});
+    model->setSheet(AppSheet::renameItem(longFile));
+    save(sheetOf(app), QStringLiteral("rename-long-name"));
+    model->setSheet(std::nullopt);
+    model->setSheet(AppSheet::objectInfo(longFile));
+    Shots::settle(1000);
+    save(sheetOf(app), QStringLiteral("objectinfo-long-name"));
+    model->setSheet(std::nullopt);
 
     const BrowserItem beach = BrowserItem::file(S3Object{
         QStringLiteral("2024/beach.jpg"), 4200, QDateTime(QDate(2024, 6, 1), QTime(9, 15), Qt::UTC),

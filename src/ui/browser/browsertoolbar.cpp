@@ -51,15 +51,22 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     layout->addSpacing(6);
     layout->addWidget(m_subtitle, 1);
 
+    // The three segments are one picker: each names its view, the picker says what it does.
+    m_viewPicker = new QWidget(this);
+    m_viewPicker->setAccessibleName(QStringLiteral("View"));
+    m_viewPicker->setAccessibleDescription(QStringLiteral("View as List, Icons, or Tree"));
+    m_viewPicker->setToolTip(QStringLiteral("View as List, Icons, or Tree"));
+    auto *segments = new QHBoxLayout(m_viewPicker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(layout->spacing());
+    layout->addWidget(m_viewPicker);
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
-    m_list = addButton(Symbol::ListBullet, QStringLiteral("List"));
-    m_icons = addButton(Symbol::SquareGrid2x2, QStringLiteral("Icons"));
-    m_tree = addButton(Symbol::ListBulletIndent, QStringLiteral("Tree"));
+    m_list = addButton(Symbol::ListBullet, QStringLiteral("List"), segments);
+    m_icons = addButton(Symbol::SquareGrid2x2, QStringLiteral("Icons"), segments);
+    m_tree = addButton(Symbol::ListBulletIndent, QStringLiteral("Tree"), segments);
     for (QAction *view : {m_list, m_icons, m_tree}) {
         view->setCheckable(true);
-        // The three are one picker, and it has one tooltip.
-        view->setToolTip(QStringLiteral("View as List, Icons, or Tree"));
         views->addAction(view);
     }
     m_list->setData(QVariant::fromValue(int(BrowserViewMode::List)));
@@ -104,15 +111,17 @@ BrowserToolbar::BrowserToolbar(BrowserModel *browser, QWidget *parent)
     showSearchText();
 }
 
-QAction *BrowserToolbar::addButton(Symbol symbol, const QString &toolTip)
+QAction *BrowserToolbar::addButton(Symbol symbol, const QString &toolTip, QHBoxLayout *row)
 {
+    if (!row)
+        row = static_cast<QHBoxLayout *>(layout());
     auto *action = new QAction(symbolIcon(symbol), toolTip, this);
     action->setToolTip(toolTip);
-    auto *button = new QToolButton(this);
+    auto *button = new QToolButton(row->parentWidget());
     button->setDefaultAction(action);
     button->setAutoRaise(true);
     button->setIconSize(QSize(18, 18));
-    static_cast<QHBoxLayout *>(layout())->addWidget(button);
+    row->addWidget(button);
     return action;
 }
 

@@ -6,6 +6,7 @@
 
 class BrowserModel;
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -24,6 +25,8 @@ public:
     QAction *listAction() const { return m_list; }
     QAction *iconsAction() const { return m_icons; }
     QAction *treeAction() const { return m_tree; }
+    // The list, icons and tree buttons together.
+    QWidget *viewPicker() const { return m_viewPicker; }
     QAction *newFolderAction() const { return m_newFolder; }
     QAction *uploadAction() const { return m_upload; }
     QAction *downloadAction() const { return m_download; }
@@ -37,7 +40,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *addButton(Symbol symbol, const QString &toolTip);
+    // A tool button in `row`, else in the bar itself.
+    QAction *addButton(Symbol symbol, const QString &toolTip, QHBoxLayout *row = nullptr);
     void showState();
     void showViewMode();
     void showSubtitle();
@@ -48,6 +52,7 @@ private:
     QAction *m_forward;
     QLabel *m_title;
     QLabel *m_subtitle;
+    QWidget *m_viewPicker;
     QAction *m_list;
     QAction *m_icons;
     QAction *m_tree;

@@ -56,17 +56,25 @@ QStringList IconCellDelegate::nameLines(const QString &name, const QFont &font, 
     // Most names fit on one line; laying text out is what makes a grid slow to paint.
     if (metrics.horizontalAdvance(name) <= width)
         return {name};
-    // The first line ends between words; a word too long for a line is never broken.
+    // The first line ends between words; a word too long for the line is broken where the line
+    // ends, as file managers do, so the second line is used before anything is cut.
     QTextLayout layout(name, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine first = layout.createLine();
     first.setLineWidth(width);
     layout.endLayout();
-    const QString head = name.left(first.textLength()).trimmed();
-    const QString rest = name.mid(first.textLength()).trimmed();
+    qsizetype end = first.textLength();
+    // A word broken inside its extension breaks before the dot instead: "thumb_001" over ".png".
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (end > 0 && end < name.size() && !name.at(end - 1).isSpace() && !name.at(end).isSpace() &&
+        dot > 0 && dot < end && !name.mid(dot, end - dot).contains(QLatin1Char(' ')) &&
+        !name.left(dot).trimmed().isEmpty())
+        end = dot;
+    const QString head = name.left(end).trimmed();
+    const QString rest = name.mid(end).trimmed();
     if (first.naturalTextWidth() > width || head.isEmpty() || rest.isEmpty())
         return {elidedKeepingExtension(name, metrics, width)};
     return {head, elidedKeepingExtension(rest, metrics, width)};

@@ -7,8 +7,9 @@
 #include <utility>
 
 // Draws one cell of the icons grid: the 40 px icon over a name of at most two lines, broken
-// between words and cut in the middle (keeping the extension) when longer, with the selection drawn
-// as a pill behind the name only. The grid sets the cell width to fit its viewport. GUI thread.
+// between words (a longer word where the line ends) and cut in the middle (keeping the extension)
+// when longer still, with the selection drawn as a pill behind the name only. The grid sets the
+// cell width to fit its viewport. GUI thread.
 class IconCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -30,8 +31,8 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // The name as it is drawn in `width`: at most two lines, broken between words; what does not
-    // fit is cut in the middle, keeping the extension.
+    // The name as it is drawn in `width`: at most two lines, broken between words or else inside
+    // a word too long for the line; what does not fit is cut in the middle, keeping the extension.
     static QStringList nameLines(const QString &name, const QFont &font, int width);
 
 private:

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     : QListView(parent), m_browser(browser),
@@ -23,7 +24,7 @@ IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(kMargin, kMargin, kMargin, kMargin);
     setAutoFillBackground(true);
@@ -32,11 +33,43 @@ IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     setModel(m_adapter);
     new SelectionBinding(this, m_adapter);
     fitCells();
+    connect(m_adapter, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { m_anchor.take(this, m_adapter, topRow()); });
+    connect(m_adapter, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_anchor.isTaken())
+            return;
+        // The view lays changed cells out later; the place is kept on the new layout.
+        executeDelayedItemsLayout();
+        m_anchor.restore(this, m_adapter);
+    });
+    connect(browser, &BrowserModel::searchTextChanged, this, [this] {
+        if (!isVisible() || !m_browser->searchText().isEmpty())
+            return;
+        executeDelayedItemsLayout();
+        ScrollAnchor::showCurrentRow(this, m_adapter);
+    });
+}
+
+int IconsGrid::topRow() const
+{
+    // Down the first column, past the gaps between cells, to the first cell showing.
+    const QSize grid = gridSize();
+    const int x = grid.width() / 2;
+    for (int y = 0; y < qMin(viewport()->height(), grid.height() + 1); y += 2) {
+        const QModelIndex index = indexAt(QPoint(x, y));
+        if (index.isValid())
+            return index.row();
+    }
+    return -1;
 }
 
 void IconsGrid::fitCells()
 {
-    const int width = viewport()->width();
+    // The width the cells have beside a scroll bar, whether it shows or not: the bar coming or
+    // going never changes the columns, which could make it go or come again.
+    const QMargins margins = viewportMargins();
+    const int width = contentsRect().width() - margins.left() - margins.right() -
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int columns = qMax(1, (width + kColumnGap) / (kMinimumCell + kColumnGap));
     const int cell =
         qBound(kMinimumCell, (width - (columns - 1) * kColumnGap) / columns, kMaximumCell);

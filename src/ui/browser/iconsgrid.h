@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/browser/listingkeys.h"
+#include "ui/browser/scrollanchor.h"
 
 #include <QList>
 #include <QListView>
@@ -14,7 +15,9 @@ struct BrowserItem;
 // 128 px wide filling the width, its selection bound to the browser's. A click selects the cell,
 // Ctrl+click adds or removes it, a double click opens it (unless several are selected); a right
 // click on a cell asks for the menu of the selection (the cell selected) or of that cell alone,
-// and the cell stays marked while that menu is open. Clicks between cells do nothing. GUI thread.
+// and the cell stays marked while that menu is open. Clicks between cells do nothing. Cells
+// landing or leaving above the view leave its top row in place; emptying the filter brings the
+// current cell into view. GUI thread.
 class IconsGrid : public QListView
 {
     Q_OBJECT
@@ -51,9 +54,12 @@ protected:
 private:
     void requestMenu(const QModelIndex &index, const QPoint &globalPosition);
     void fitCells();
+    // The first cell of the topmost row in view, or -1.
+    int topRow() const;
 
     BrowserModel *const m_browser;
     ListingAdapter *const m_adapter;
     IconCellDelegate *const m_delegate;
     ListingKeys m_keys;
+    ScrollAnchor m_anchor;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/browser/listingkeys.h"
+#include "ui/browser/scrollanchor.h"
 
 #include <QBasicTimer>
 #include <QList>
@@ -17,7 +18,9 @@ struct BrowserItem;
 // the name cell), its selection and sort order bound to the browser's. A double click opens the
 // row unless several are selected; a right click asks for the menu of the rows it concerns without
 // changing the selection, and the row stays marked while that menu is open. The Name column takes
-// the width the others leave; no column gets narrower than its minimum. GUI thread.
+// the width the others leave; no column gets narrower than its minimum. Rows landing or leaving
+// above the view leave its top row in place; emptying the filter brings the current row into
+// view. GUI thread.
 class ListingTable : public QTreeView
 {
     Q_OBJECT
@@ -85,4 +88,5 @@ private:
     bool m_fittingColumns = false;
     // Taken when the rows are about to change, compared at the layout that follows.
     std::optional<ShownRows> m_shownBeforeChange;
+    ScrollAnchor m_anchor;
 };

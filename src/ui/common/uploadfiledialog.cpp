@@ -1,5 +1,7 @@
 #include "ui/common/uploadfiledialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -48,6 +50,8 @@ UploadFileDialog::UploadFileDialog(QWidget *parent, const QString &message)
         connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &UploadFileDialog::updateAcceptButton);
     }
+    if (m_name)
+        connect(m_name, &QLineEdit::textChanged, this, &UploadFileDialog::updateAcceptButton);
     if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))) {
         m_acceptButton = buttons->button(QDialogButtonBox::Open);
         // The dialog re-judges its button on every keystroke and selection change; whatever it
@@ -75,32 +79,54 @@ QStringList UploadFileDialog::selectedPaths() const
     return paths;
 }
 
+QStringList UploadFileDialog::uploadablePaths() const
+{
+    if (const QString file = typedFile(); !file.isEmpty())
+        return {file};
+    return selectedPaths();
+}
+
 void UploadFileDialog::updateAcceptButton()
 {
     if (m_acceptButton)
-        m_acceptButton->setEnabled(!selectedPaths().isEmpty());
+        m_acceptButton->setEnabled(!uploadablePaths().isEmpty());
 }
 
 bool UploadFileDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_acceptButton && event->type() == QEvent::EnabledChange &&
-        m_acceptButton->isEnabled() == selectedPaths().isEmpty()) {
-        m_acceptButton->setEnabled(!selectedPaths().isEmpty());
+    if (watched == m_acceptButton && event->type() == QEvent::EnabledChange) {
+        const bool uploadable = !uploadablePaths().isEmpty();
+        if (m_acceptButton->isEnabled() != uploadable)
+            m_acceptButton->setEnabled(uploadable);
     }
     return QFileDialog::eventFilter(watched, event);
 }
 
-QString UploadFileDialog::typedFolder() const
+std::optional<QFileInfo> UploadFileDialog::typedPath() const
 {
     if (!m_name)
-        return {};
+        return std::nullopt;
     QString typed = m_name->text();
     if (typed.isEmpty())
-        return {};
+        return std::nullopt;
     if (typed == u'~' || typed.startsWith(QStringLiteral("~/")))
         typed = QDir::homePath() + typed.mid(1);
-    const QFileInfo typedPath(directory().absoluteFilePath(typed));
-    return typedPath.isDir() ? QDir::cleanPath(typedPath.absoluteFilePath()) : QString();
+    return QFileInfo(QDir::cleanPath(directory().absoluteFilePath(typed)));
+}
+
+QString UploadFileDialog::typedFolder() const
+{
+    const std::optional<QFileInfo> typed = typedPath();
+    return typed && typed->isDir() ? typed->absoluteFilePath() : QString();
+}
+
+QString UploadFileDialog::typedFile() const
+{
+    // "notes.txt/" names no file: the slash asks for a folder.
+    const std::optional<QFileInfo> typed = typedPath();
+    return typed && typed->exists() && !typed->isDir() && !m_name->text().endsWith(u'/')
+               ? typed->absoluteFilePath()
+               : QString();
 }
 
 void UploadFileDialog::keyPressEvent(QKeyEvent *event)
@@ -121,12 +147,23 @@ void UploadFileDialog::accept()
     if (sender() == m_name) {
         if (const QString folder = typedFolder(); !folder.isEmpty()) {
             setDirectory(folder);
-            // After the completion has put its entry back into the field.
-            QMetaObject::invokeMethod(m_name, &QLineEdit::clear, Qt::QueuedConnection);
+            // After the completion has put its entry back into the field. The completion is
+            // forgotten too: it would list the new folder over the buttons once it is read.
+            QMetaObject::invokeMethod(
+                m_name,
+                [name = m_name] {
+                    name->clear();
+                    if (QCompleter *completer = name->completer()) {
+                        completer->setCompletionPrefix(QString());
+                        completer->popup()->hide();
+                    }
+                },
+                Qt::QueuedConnection);
             return;
         }
     }
-    const QStringList paths = selectedPaths();
+    // A typed path to a file is that file, wherever it is; else the rows selected.
+    const QStringList paths = uploadablePaths();
     if (paths.isEmpty())
         return;
     m_picked = paths;

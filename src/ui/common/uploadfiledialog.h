@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <optional>
 
 class QAbstractItemView;
 class QLineEdit;
@@ -10,9 +13,10 @@ class QPushButton;
 // The upload panel: one non-native file dialog in which files and folders are picked together,
 // several at once, confirmed with "Upload". Qt's own modes refuse a mix (a folder dialog disables
 // its button for a file and refuses files on accept), so this one keeps its button enabled while
-// anything is selected and accepts exactly the selected entries. Return in the name field or on a
-// row goes into the folder it names, as in any open dialog; only "Upload" uploads a selected
-// folder. GUI thread.
+// anything is selected and accepts exactly the selected entries. A path typed into the name field
+// (absolute, "~/…" or relative, through other folders) that names a file is uploaded by Return
+// or "Upload", as in any open dialog; Return in the name field or on a row goes into the folder it
+// names; only "Upload" uploads a selected folder. GUI thread.
 class UploadFileDialog : public QFileDialog
 {
     Q_OBJECT
@@ -32,7 +36,13 @@ protected:
 
 private:
     QStringList selectedPaths() const;
+    // What "Upload" takes now: a typed path to a file, else the selected rows.
+    QStringList uploadablePaths() const;
+    // The name field's text as a path: absolute, below the home folder ("~/"), or relative to
+    // the folder shown.
+    std::optional<QFileInfo> typedPath() const;
     QString typedFolder() const;
+    QString typedFile() const;
     void updateAcceptButton();
 
     QAbstractItemView *m_list = nullptr;

@@ -102,6 +102,8 @@ int WrappedText::heightFor(const QString &text, int width) const
 int WrappedText::lineCount(const QString &text, int width) const
 {
     const std::unique_ptr<QTextDocument> document = measure(text, font(), width);
+    // A document lays its blocks out only when asked for its size.
+    document->size();
     int lines = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         lines += block.layout()->lineCount();

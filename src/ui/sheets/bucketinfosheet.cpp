@@ -1,6 +1,7 @@
 #include "ui/sheets/bucketinfosheet.h"
 
 #include "ui/common/busyindicator.h"
+#include "ui/common/elidedlabel.h"
 #include "ui/common/formatters.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/symbolicon.h"
@@ -42,9 +43,11 @@ BucketInfoSheet::BucketInfoSheet(AccountStore *accounts, const Account &account,
     auto *icon = new QLabel(this);
     const int side = QFontMetrics(font()).height() * 2;
     icon->setPixmap(symbolIcon(Symbol::ArchiveBox, StatusColor::kOrange).pixmap(side, side));
-    auto *name = plain(visibleControls(bucket.name), this);
+    auto *name = new ElidedLabel(this);
+    name->setName(visibleControls(bucket.name));
     setTextStyle(name, TextStyle::Headline);
-    auto *owner = plain(account.name, this);
+    auto *owner = new ElidedLabel(this);
+    owner->setName(account.name);
     setTextStyle(owner, TextStyle::Caption);
     setSecondaryColor(owner);
     auto *names = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "ui/sheets/newbucketsheet.h"
 
 #include "ui/common/busyindicator.h"
+#include "ui/common/elidedlabel.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
@@ -16,7 +17,7 @@
 #include <QVBoxLayout>
 
 NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget *parent)
-    : QDialog(parent), m_model(model), m_account(account), m_title(new QLabel(this)),
+    : QDialog(parent), m_model(model), m_account(account), m_title(new ElidedLabel(this)),
       m_name(new QLineEdit(this)), m_location(new QComboBox(this)), m_error(new QLabel(this)),
       m_busy(new BusyIndicator(this)), m_cancel(SheetFrame::button(QStringLiteral("Cancel"), this)),
       m_create(SheetFrame::defaultButton(QStringLiteral("Create Bucket"), this))
@@ -24,10 +25,8 @@ NewBucketSheet::NewBucketSheet(AppModel *model, const Account &account, QWidget 
     setWindowTitle(QStringLiteral("New Bucket"));
     QVBoxLayout *column = SheetFrame::install(this, kWidth);
 
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setText(QStringLiteral("New Bucket in \u201C") + visibleControls(account.name) +
+    m_title->setName(visibleControls(account.name), QStringLiteral("New Bucket in \u201C"),
                      QStringLiteral("\u201D"));
-    m_title->setWordWrap(true);
     setTextStyle(m_title, TextStyle::Title3);
     column->addWidget(m_title);
     column->addSpacing(12);

@@ -8,6 +8,7 @@
 
 class AppModel;
 class BusyIndicator;
+class ElidedLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,7 +32,7 @@ public:
     // The picker's label of each hint, in the hints' order.
     static QString label(R2LocationHint hint);
 
-    QLabel *title() const { return m_title; }
+    ElidedLabel *title() const { return m_title; }
     QLineEdit *nameField() const { return m_name; }
     QComboBox *locationPicker() const { return m_location; }
     QLabel *errorLabel() const { return m_error; }
@@ -49,7 +50,7 @@ private:
     // The name this sheet asked for: only that creation's end is this sheet's.
     std::optional<QString> m_asked;
     bool m_isCreating = false;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QLineEdit *m_name;
     QComboBox *m_location;
     QLabel *m_error;

@@ -1,5 +1,6 @@
 #include "ui/sheets/objectinfosheet.h"
 
+#include "ui/common/elidedlabel.h"
 #include "ui/common/formatters.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/symbolicon.h"
@@ -68,14 +69,15 @@ ObjectInfoSheet::ObjectInfoSheet(BrowserModel *browser, ShellServices services,
     auto *icon = new QLabel(this);
     icon->setPixmap(itemIcon(item).pixmap(kIconSize, kIconSize));
     icon->setFixedSize(kIconSize, kIconSize);
-    auto *name = plain(visibleControls(item.name()), this);
-    setTextStyle(name, TextStyle::Headline);
+    m_name = new ElidedLabel(this);
+    m_name->setName(visibleControls(item.name()));
+    setTextStyle(m_name, TextStyle::Headline);
     auto *kind = plain(item.kindDescription(), this);
     setTextStyle(kind, TextStyle::Caption);
     setSecondaryColor(kind);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    names->addWidget(name);
+    names->addWidget(m_name);
     names->addWidget(kind);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);

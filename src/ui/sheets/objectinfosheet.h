@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class BrowserModel;
+class ElidedLabel;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -30,6 +31,7 @@ public:
     const BrowserItem &item() const { return m_info.item(); }
     // The value beside a label ("Key", "Size", ...); empty when the row is not shown.
     QString value(const QString &label) const;
+    ElidedLabel *nameLabel() const { return m_name; }
     QComboBox *expiryPicker() const { return m_expiry; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *doneButton() const { return m_done; }
@@ -47,6 +49,7 @@ private:
     bool m_started = false;
     bool m_showsContentType = false;
     QGridLayout *m_grid;
+    ElidedLabel *m_name;
     QComboBox *m_expiry = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_done;

@@ -1,5 +1,6 @@
 #include "ui/sheets/renamesheet.h"
 
+#include "ui/common/elidedlabel.h"
 #include "ui/common/sheetframe.h"
 #include "ui/common/textstyle.h"
 #include "ui/common/visiblecontrols.h"
@@ -15,7 +16,7 @@
 
 RenameSheet::RenameSheet(BrowserModel *browser, const BrowserItem &item, const QString &name,
                          QWidget *parent)
-    : QDialog(parent), m_browser(browser), m_item(item), m_title(new QLabel(this)),
+    : QDialog(parent), m_browser(browser), m_item(item), m_title(new ElidedLabel(this)),
       m_name(new QLineEdit(name, this)),
       m_note(new QLabel(QStringLiteral("Renaming a folder copies every object inside it to the "
                                        "new name. This can take a while for large folders."),
@@ -26,9 +27,7 @@ RenameSheet::RenameSheet(BrowserModel *browser, const BrowserItem &item, const Q
     setWindowTitle(QStringLiteral("Rename"));
     QVBoxLayout *column = SheetFrame::install(this, kWidth);
     column->setSpacing(12);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setText(QStringLiteral("Rename \u201C") + visibleControls(item.name()) +
+    m_title->setName(visibleControls(item.name()), QStringLiteral("Rename \u201C"),
                      QStringLiteral("\u201D"));
     setTextStyle(m_title, TextStyle::Title3);
     column->addWidget(m_title);
@@ -68,8 +67,10 @@ void RenameSheet::showEvent(QShowEvent *event)
     m_shown = true;
     const QString name = m_item.name();
     m_name->setText(name);
-    const QString extension = m_item.isFolder ? QString() : m_item.fileExtension();
-    m_name->setSelection(0, extension.isEmpty() ? name.size() : name.size() - extension.size() - 1);
+    // Measured on the name itself: a lower-cased extension may be longer ("İ" becomes two).
+    const qsizetype dot = m_item.isFolder ? -1 : name.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    m_name->setSelection(0, int(hasExtension ? dot : name.size()));
 }
 
 void RenameSheet::updateButton()

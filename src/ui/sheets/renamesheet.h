@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class BrowserModel;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,7 +23,7 @@ public:
 
     const BrowserItem &item() const { return m_item; }
     QString name() const;
-    QLabel *title() const { return m_title; }
+    ElidedLabel *title() const { return m_title; }
     QLineEdit *nameField() const { return m_name; }
     QLabel *folderNote() const { return m_note; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -38,7 +39,7 @@ private:
     BrowserModel *m_browser;
     BrowserItem m_item;
     bool m_shown = false;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QLineEdit *m_name;
     QLabel *m_note;
     QPushButton *m_cancel;

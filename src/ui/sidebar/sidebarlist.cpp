@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <optional>
 #include <utility>
@@ -218,6 +219,30 @@ void SidebarList::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QTreeView::mouseDoubleClickEvent(event);
+}
+
+void SidebarList::setMenuRow(const QModelIndex &index)
+{
+    if (m_menuRow == index)
+        return;
+    m_menuRow = index;
+    viewport()->update();
+}
+
+void SidebarList::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (!m_menuRow.isValid() || index != m_menuRow)
+        return;
+    // A right click leaves the selection alone, so the row the menu is about needs its own mark.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 2));
+    painter->setBrush(Qt::NoBrush);
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 3, 3);
+    painter->restore();
 }
 
 void SidebarList::dragFavorite(const QModelIndex &index)

@@ -11,12 +11,16 @@ class SidebarItemModel;
 // changes neither the selection nor the focused row, so a context menu acts on its row alone.
 // The arrow keys pass over headers, loading and error rows; the focus may rest on a favorite,
 // where Return opens it. Favorites are dragged from a press on them, without selecting them.
-// GUI thread.
+// The row an open context menu acts on is marked with an outline. GUI thread.
 class SidebarList : public QTreeView
 {
     Q_OBJECT
 public:
     explicit SidebarList(SidebarItemModel *rows, QWidget *parent = nullptr);
+
+    // The row a context menu is open for; an invalid index when none is.
+    void setMenuRow(const QModelIndex &index);
+    QModelIndex menuRow() const { return m_menuRow; }
 
 Q_SIGNALS:
     // Return or Enter on a favorite row.
@@ -31,6 +35,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
 
 private:
     // Bucket and favorite rows, in the order shown.
@@ -40,5 +46,6 @@ private:
 
     SidebarItemModel *m_rows;
     QPersistentModelIndex m_pressedFavorite;
+    QPersistentModelIndex m_menuRow;
     QPoint m_pressPosition;
 };

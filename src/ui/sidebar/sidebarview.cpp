@@ -260,10 +260,13 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QModelIndex &index)
 
 void SidebarView::showContextMenu(const QPoint &position)
 {
-    std::unique_ptr<QMenu> menu = contextMenu(m_list->indexAt(position));
+    const QModelIndex index = m_list->indexAt(position);
+    std::unique_ptr<QMenu> menu = contextMenu(index);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_list->setMenuRow(index);
+    connect(menu.get(), &QMenu::aboutToHide, m_list, [list = m_list] { list->setMenuRow({}); });
     // popup(), not exec(): no nested event loop while the menu is open.
     menu.release()->popup(m_list->viewport()->mapToGlobal(position));
 }

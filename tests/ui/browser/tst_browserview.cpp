@@ -123,6 +123,9 @@ private Q_SLOTS:
     void iconNamesBreakBetweenWordsElseKeepTheExtension_data();
     void iconNamesBreakBetweenWordsElseKeepTheExtension();
     void toolbarStaysPutWhileTheFilterIsUsed();
+    void iconsGridScrollsOnlyWhenItsCellsOverflow();
+    void filterKeepsTheViewAndEmptyingItShowsTheCurrentRow_data();
+    void filterKeepsTheViewAndEmptyingItShowsTheCurrentRow();
 
 private:
     void seed(const QStringList &keys);
@@ -1019,18 +1022,32 @@ void TstBrowserView::viewPickerAndChevronExplainThemselves()
 {
     seed({u"a.txt"_s, u"docs/readme.md"_s});
     makeView(m_bucket);
-    BrowserToolbar *bar = m_view->toolbar();
-    for (QAction *view : {bar->listAction(), bar->iconsAction(), bar->treeAction()})
-        QCOMPARE(buttonOf(view)->toolTip(), QStringLiteral("View as List, Icons, or Tree"));
-
-    const auto toolTipAt = [this](const QPoint &at) {
+    const auto toolTipOn = [](QWidget *widget, const QPoint &at) {
         QToolTip::hideText();
         [] {
             QTRY_VERIFY(!QToolTip::isVisible());
         }();
-        QHelpEvent help(QEvent::ToolTip, at, table()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(table()->viewport(), &help);
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Each segment names its view; the picker as a whole says what it is for.
+    BrowserToolbar *bar = m_view->toolbar();
+    const QList<std::pair<QAction *, QString>> segments{{bar->listAction(), u"List"_s},
+                                                        {bar->iconsAction(), u"Icons"_s},
+                                                        {bar->treeAction(), u"Tree"_s}};
+    for (const auto &[action, name] : segments) {
+        QToolButton *button = buttonOf(action);
+        QCOMPARE(toolTipOn(button, button->rect().center()), name);
+    }
+    QWidget *picker = bar->viewPicker();
+    QCOMPARE(picker->accessibleDescription(), u"View as List, Icons, or Tree"_s);
+    const QRect list = buttonOf(bar->listAction())->geometry();
+    QCOMPARE(toolTipOn(picker, QPoint(list.right() + 1, list.center().y())),
+             u"View as List, Icons, or Tree"_s);
+
+    const auto toolTipAt = [this, &toolTipOn](const QPoint &at) {
+        return toolTipOn(table()->viewport(), at);
     };
     const int row = table()->adapter()->rowOfKey(QStringLiteral("docs/"));
     const QRect cell = table()->visualRect(table()->adapter()->index(row, 0));
@@ -1230,14 +1247,25 @@ void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("lastLineEnd");
+    // How the first line ends: between words, inside the one word, or before the extension.
+    QTest::addColumn<QString>("firstBreak");
+    QTest::addColumn<bool>("cut");
 
-    QTest::newRow("fits") << u"README"_s << 1 << u"README"_s;
-    QTest::newRow("no space: cut in the middle on one line")
-        << u"thumb_000000001.gif"_s << 1 << u".gif"_s;
-    QTest::newRow("between words") << u"budget 2025 final.xlsx"_s << 2 << u".xlsx"_s;
+    QTest::newRow("fits") << u"README"_s << 1 << u"README"_s << QString() << false;
+    QTest::newRow("no space: broken where the line ends")
+        << u"thumb_000000001.gif"_s << 2 << u".gif"_s << u"inside"_s << false;
+    QTest::newRow("no space, the break would split the extension")
+        << u"thumb_0000001.png"_s << 2 << u".png"_s << u"before the dot"_s << false;
+    QTest::newRow("no space, too long for two lines")
+        << u"IMG_20240101_123456789_000000000_edit.jpeg"_s << 2 << u".jpeg"_s << u"inside"_s
+        << true;
+    QTest::newRow("between words")
+        << u"budget 2025 final.xlsx"_s << 2 << u".xlsx"_s << u"between"_s << false;
     QTest::newRow("too long for two lines")
-        << u"a very long file name that needs to be cut in the middle.txt"_s << 2 << u".txt"_s;
-    QTest::newRow("long last word") << u"photo IMG_20240101_123456789.jpeg"_s << 2 << u".jpeg"_s;
+        << u"a very long file name that needs to be cut in the middle.txt"_s << 2 << u".txt"_s
+        << u"between"_s << true;
+    QTest::newRow("long last word")
+        << u"photo IMG_20240101_123456789.jpeg"_s << 2 << u".jpeg"_s << u"between"_s << true;
 }
 
 void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
@@ -1245,18 +1273,34 @@ void TstBrowserView::iconNamesBreakBetweenWordsElseKeepTheExtension()
     QFETCH(QString, name);
     QFETCH(int, lines);
     QFETCH(QString, lastLineEnd);
+    QFETCH(QString, firstBreak);
+    QFETCH(bool, cut);
     const QFont font = QApplication::font();
-    const int width = 90;
+    const QFontMetrics metrics(font);
+    // The width of a cell's name in the grid; the break before the dot is asked for where the
+    // width falls inside the extension.
+    int width = 90;
+    if (firstBreak == u"before the dot"_s)
+        width = metrics.horizontalAdvance(name.chopped(2)) + 1;
     const QStringList shown = IconCellDelegate::nameLines(name, font, width);
     QCOMPARE(shown.size(), lines);
     QVERIFY2(shown.last().endsWith(lastLineEnd), qPrintable(shown.join(u'|')));
-    const QFontMetrics metrics(font);
     for (const QString &line : shown)
         QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
-    // Whole words on the first line: it ends where a word of the name ends.
-    if (lines == 2) {
-        QVERIFY(name.startsWith(shown.first() + u' '));
-    }
+    QCOMPARE(shown.join(QString()).contains(u'\u2026'), cut);
+    if (lines == 1)
+        return;
+    QVERIFY2(name.startsWith(shown.first()), qPrintable(shown.join(u'|')));
+    const QChar after = name.at(shown.first().size());
+    if (firstBreak == u"between"_s)
+        QCOMPARE(after, u' ');
+    else if (firstBreak == u"before the dot"_s)
+        QCOMPARE(shown, (QStringList{name.left(name.lastIndexOf(u'.')),
+                                     name.mid(name.lastIndexOf(u'.'))}));
+    else
+        QVERIFY2(after != u' ', qPrintable(shown.join(u'|')));
+    if (!cut)
+        QCOMPARE(shown.join(firstBreak == u"between"_s ? u" "_s : QString()), name);
 }
 
 void TstBrowserView::toolbarStaysPutWhileTheFilterIsUsed()
@@ -1282,6 +1326,107 @@ void TstBrowserView::toolbarStaysPutWhileTheFilterIsUsed()
     QTest::keyClicks(bar->filterField(), QStringLiteral("a"));
     QCoreApplication::processEvents();
     QCOMPARE(places(), before);
+}
+
+void TstBrowserView::iconsGridScrollsOnlyWhenItsCellsOverflow()
+{
+    QStringList keys;
+    for (int i = 1; i <= 12; ++i)
+        keys.append(u"thumb_%1.png"_s.arg(i, 3, 10, QLatin1Char('0')));
+    seed(keys);
+    makeView(m_bucket);
+    QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    IconsGrid *grid = m_view->grid();
+    QTRY_VERIFY(grid->isVisible());
+    const auto cells = [&] {
+        QList<QRect> rects;
+        for (const QString &key : keys)
+            rects.append(
+                grid->visualRect(grid->adapter()->index(grid->adapter()->rowOfKey(key), 0)));
+        return rects;
+    };
+    // Every cell fits: no scroll bar.
+    QCoreApplication::processEvents();
+    QVERIFY(grid->verticalScrollBar()->maximum() == 0);
+    QVERIFY(!grid->verticalScrollBar()->isVisible());
+    const QList<QRect> shown = cells();
+
+    // Too low for them: the bar comes, and the columns stay as they were.
+    m_view->resize(m_view->width(), 260);
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QCOMPARE(cells(), shown);
+    for (const QRect &cell : shown)
+        QVERIFY(cell.right() < grid->viewport()->width());
+    m_view->resize(m_view->width(), 560);
+    QTRY_VERIFY(!grid->verticalScrollBar()->isVisible());
+    QCOMPARE(cells(), shown);
+}
+
+void TstBrowserView::filterKeepsTheViewAndEmptyingItShowsTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("icons");
+    QTest::newRow("list") << false;
+    QTest::newRow("icons") << true;
+}
+
+void TstBrowserView::filterKeepsTheViewAndEmptyingItShowsTheCurrentRow()
+{
+    QFETCH(bool, icons);
+    // Rows the filter takes away above the ones in view, and enough rows to scroll.
+    QStringList keys;
+    for (int i = 0; i < 40; ++i)
+        keys.append(u"a-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < 100; ++i)
+        keys.append(u"b-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0')));
+    seed(keys);
+    makeView(m_bucket);
+    if (icons)
+        QTest::mouseClick(buttonOf(m_view->toolbar()->iconsAction()), Qt::LeftButton);
+    QAbstractItemView *view = listing();
+    QTRY_VERIFY(view->isVisible());
+    const auto *adapter = static_cast<ListingAdapter *>(view->model());
+    const auto keyAt = [&](const QPoint &at) {
+        return view->indexAt(at).data(ListingAdapter::KeyRole).toString();
+    };
+    // The first cell of the top row, in either view.
+    const QPoint topLeft = icons ? view->visualRect(adapter->index(0, 0)).center() : QPoint(1, 1);
+
+    // Down to the last row with the keys, then back up, clear of both ends.
+    select({keys.first()});
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view, icons ? Qt::Key_Left : Qt::Key_Up);
+    QVERIFY(view->verticalScrollBar()->value() < view->verticalScrollBar()->maximum());
+    const QString current = view->currentIndex().data(ListingAdapter::KeyRole).toString();
+    QVERIFY2(current.startsWith(u"b-"_s), qPrintable(current));
+    QCOMPARE(browser()->selection(), QSet<QString>{current});
+    const QString top = keyAt(topLeft);
+    QVERIFY2(top.startsWith(u"b-"_s), qPrintable(top));
+    const auto heightOf = [&](const QString &key) {
+        return view->visualRect(adapter->index(adapter->rowOfKey(key), 0)).top();
+    };
+    const int topAt = heightOf(top);
+
+    // The filter takes the rows above away: the top row stays where it was (in the grid its
+    // cells may move along the row).
+    QLineEdit *filter = m_view->toolbar()->filterField();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClicks(filter, QStringLiteral("b-"));
+    QCOMPARE(adapter->rowCount(), 100);
+    QCOMPARE(heightOf(top), topAt);
+    if (!icons)
+        QCOMPARE(keyAt(topLeft), top);
+
+    // Narrowed to the current row, then emptied: the current row is in view again.
+    QTest::keyClicks(filter, current.mid(2, 3));
+    QCOMPARE(adapter->rowCount(), 1);
+    QTest::keyClick(filter, Qt::Key_Escape);
+    QCOMPARE(adapter->rowCount(), 140);
+    const QModelIndex shown = adapter->index(adapter->rowOfKey(current), 0);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(shown)));
+    QCOMPARE(browser()->selection(), QSet<QString>{current});
 }
 
 QTEST_MAIN(TstBrowserView)

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void cleanup();
 
     void laterPagesRepaintOnlyTheRowsTheyChange();
+    void rowsLandingAboveKeepTheViewInPlace();
 
 private:
     std::unique_ptr<UiTestHome> m_home;
@@ -129,6 +130,48 @@ void TstListingTable::laterPagesRepaintOnlyTheRowsTheyChange()
     QTRY_VERIFY(!browser->isLoading());
     QTRY_VERIFY(counter.paints > 0);
     QCOMPARE(table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole), u"aaa/"_s);
+}
+
+void TstListingTable::rowsLandingAboveKeepTheViewInPlace()
+{
+    // The second page sorts above every row of the first.
+    FaultServer &server = m_rig->server();
+    server.enqueue(
+        FaultServer::Reply::ok(S3Replies::listingPage(files(60, 60), {}, true, u"t1"_s)));
+    FaultServer::Reply second =
+        FaultServer::Reply::ok(S3Replies::listingPage(files(0, 60), {}, false));
+    second.delayMs = 2000;
+    server.enqueue(second);
+
+    BrowserModel *browser = m_rig->browser();
+    ListingTable table(browser);
+    table.resize(600, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    browser->open(m_rig->account(), u"bucket"_s);
+    QTRY_COMPARE(browser->itemCount(), 60);
+
+    // Down the list with the keys, then a row picked in the middle of the view.
+    const ListingAdapter *adapter = table.adapter();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      table.visualRect(adapter->index(0, 0)).center());
+    QTest::keyClick(&table, Qt::Key_End);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&table, Qt::Key_Up);
+    const QString top = table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole).toString();
+    QVERIFY2(top > u"file-060.txt"_s, qPrintable(top));
+    const QModelIndex picked = table.indexAt(QPoint(1, table.viewport()->height() / 2));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(picked).center());
+    const QString pickedKey = picked.data(ListingAdapter::KeyRole).toString();
+    QCOMPARE(browser->selection(), QSet<QString>{pickedKey});
+    const QRect pickedAt = table.visualRect(picked);
+    QCOMPARE(browser->itemCount(), 60);
+
+    QTRY_COMPARE(browser->itemCount(), 120);
+    QCOMPARE(table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole).toString(), top);
+    const QModelIndex pickedNow = adapter->index(adapter->rowOfKey(pickedKey), 0);
+    QCOMPARE(table.visualRect(pickedNow), pickedAt);
+    QVERIFY(table.selectionModel()->isRowSelected(pickedNow.row()));
 }
 
 QTEST_MAIN(TstListingTable)

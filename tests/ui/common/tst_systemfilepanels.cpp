@@ -28,6 +28,8 @@ private Q_SLOTS:
     void uploadPanelCancelledPicksNothing();
     void returnOnATypedFolderGoesIntoIt_data();
     void returnOnATypedFolderGoesIntoIt();
+    void aTypedPathToAFileUploadsIt_data();
+    void aTypedPathToAFileUploadsIt();
     void returnOnARowGoesIntoAFolderAndTakesAFile_data();
     void returnOnARowGoesIntoAFolderAndTakesAFile();
     void uploadPanelStartsAtHomeThenInTheLastUploadsFolder();
@@ -232,6 +234,64 @@ void TstSystemFilePanels::returnOnATypedFolderGoesIntoIt()
     QTRY_COMPARE(canonical(dialog->directory().absolutePath()), canonical(path(entered)));
     QTRY_COMPARE(name->text(), QString());
     QVERIFY(!acceptButton(dialog)->isEnabled());
+    // Nor does the completion come back over the buttons once the folder is listed.
+    QVERIFY(!QTest::qWaitFor([popup] { return popup->isVisible(); }, 500));
+    QVERIFY(dialog->isVisible());
+}
+
+// Typed into the name field, the path of a file where the panel shows another folder.
+void TstSystemFilePanels::aTypedPathToAFileUploadsIt_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<QString>("uploaded");
+    QTest::newRow("an absolute path, Return")
+        << QString() << QStringLiteral("HOME/photos/beach.jpg") << false
+        << QStringLiteral("photos/beach.jpg");
+    QTest::newRow("an absolute path, Upload")
+        << QStringLiteral(".ssh") << QStringLiteral("HOME/notes.txt") << true
+        << QStringLiteral("notes.txt");
+    QTest::newRow("in the home folder, Return")
+        << QStringLiteral("photos") << QStringLiteral("~/notes.txt") << false
+        << QStringLiteral("notes.txt");
+    QTest::newRow("in a hidden folder of the home folder, Upload")
+        << QStringLiteral("photos") << QStringLiteral("~/.ssh/id_ed25519") << true
+        << QStringLiteral(".ssh/id_ed25519");
+    QTest::newRow("relative, through a folder, Return")
+        << QString() << QStringLiteral("photos/beach.jpg") << false
+        << QStringLiteral("photos/beach.jpg");
+    QTest::newRow("relative, up and down, Upload")
+        << QStringLiteral(".ssh") << QStringLiteral("../photos/beach.jpg") << true
+        << QStringLiteral("photos/beach.jpg");
+}
+
+void TstSystemFilePanels::aTypedPathToAFileUploadsIt()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(bool, byButton);
+    QFETCH(QString, uploaded);
+    SystemFilePanels panels;
+    std::optional<QStringList> picked;
+    UploadFileDialog *dialog = openUploadPanel(panels, picked);
+    QVERIFY(dialog);
+    dialog->setDirectory(path(start));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, typed.replace(QStringLiteral("HOME"), m_dir->path()));
+    QTRY_VERIFY(acceptButton(dialog)->isEnabled());
+    if (byButton) {
+        QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+    } else {
+        QWidget *popup = name->completer()->popup();
+        const bool completing = QTest::qWaitFor([popup] { return popup->isVisible(); }, 500);
+        QTest::keyClick(completing ? popup : static_cast<QWidget *>(name), Qt::Key_Return);
+    }
+    QTRY_VERIFY(picked.has_value());
+    QCOMPARE(*picked, QStringList{path(uploaded)});
+    QVERIFY(!dialog->isVisible());
 }
 
 void TstSystemFilePanels::returnOnARowGoesIntoAFolderAndTakesAFile_data()

@@ -1,5 +1,7 @@
 #include "support/motofixture.h"
 #include "support/testservices.h"
+#include "ui/common/elidedlabel.h"
+#include "ui/common/plaintext.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sheets/newfoldersheet.h"
@@ -7,12 +9,15 @@
 #include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -42,6 +47,16 @@ void replaceText(QLineEdit *field, const QString &text)
     }
 }
 
+// The tooltip the label shows where the pointer rests on it; empty when it shows none.
+QString toolTipOf(QWidget *widget)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, widget->rect().center(),
+                    widget->mapToGlobal(widget->rect().center()));
+    QApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 } // namespace
 
 // The new folder and rename sheets: their name rules, and the names they hand the browser,
@@ -63,6 +78,8 @@ private Q_SLOTS:
     void renameNameRule_data();
     void renameNameRule();
     void renamesAFileAndAFolder();
+    void renameTitleCutsALongNameInTheMiddle_data();
+    void renameTitleCutsALongNameInTheMiddle();
 
 private:
     std::unique_ptr<UiTestHome> m_home;
@@ -181,6 +198,9 @@ void TstNameSheets::renameSelectsTheNameWithoutItsExtension_data()
     QTest::newRow("ends with a dot") << false << "draft."
                                      << "draft."
                                      << "new";
+    QTest::newRow("an extension whose lower case is longer") << false << "x.\u0130"
+                                                             << "x"
+                                                             << "new.\u0130";
     QTest::newRow("folder with a dot") << true << "photos.2024"
                                        << "photos.2024"
                                        << "new";
@@ -276,6 +296,46 @@ void TstNameSheets::renamesAFileAndAFolder()
     QTest::mouseClick(renameFolder->renameButton(), Qt::LeftButton);
     QTRY_VERIFY(keysOf(*client, m_bucket).contains(QStringLiteral("new/a.txt")));
     QTRY_VERIFY(!keysOf(*client, m_bucket).contains(QStringLiteral("old/a.txt")));
+}
+
+void TstNameSheets::renameTitleCutsALongNameInTheMiddle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fits") << QStringLiteral("report 2024.pdf") << false;
+    QTest::newRow("150 characters")
+        << QString(QStringLiteral("quarterly-report-")).repeated(8) + QStringLiteral("final.pdf")
+        << true;
+}
+
+void TstNameSheets::renameTitleCutsALongNameInTheMiddle()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    const BrowserItem item = BrowserItem::file(S3Object{QStringLiteral("a/") + name, 3, {}, {}});
+    auto *sheet = new RenameSheet(m_rig->model()->browser(), item, QString());
+    m_sheet.reset(sheet);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->width(), RenameSheet::kWidth);
+    ElidedLabel *title = sheet->title();
+    const QString shown = title->text();
+    // One line within the sheet, the name's start and end kept around the cut.
+    QVERIFY2(title->fontMetrics().horizontalAdvance(shown) <= title->contentsRect().width(),
+             qPrintable(shown));
+    QVERIFY2(title->geometry().right() < sheet->width(), qPrintable(shown));
+    QCOMPARE(shown.contains(u'\u2026'), cut);
+    if (cut) {
+        QVERIFY2(shown.startsWith(QStringLiteral("Rename \u201C") + name.left(4)),
+                 qPrintable(shown));
+        QVERIFY2(shown.endsWith(name.right(4) + QStringLiteral("\u201D")), qPrintable(shown));
+        QCOMPARE(toolTipOf(title), plainToolTip(name));
+    } else {
+        QCOMPARE(shown, QStringLiteral("Rename \u201C") + name + QStringLiteral("\u201D"));
+        QCOMPARE(toolTipOf(title), QString());
+    }
+    // The field still holds the whole name.
+    QCOMPARE(sheet->nameField()->text(), name);
 }
 
 QTEST_MAIN(TstNameSheets)

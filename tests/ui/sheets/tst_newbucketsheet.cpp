@@ -1,6 +1,8 @@
 #include "support/faultserver.h"
 #include "support/testservices.h"
 #include "ui/common/busyindicator.h"
+#include "ui/common/elidedlabel.h"
+#include "ui/common/plaintext.h"
 #include "ui/model/appmodel.h"
 #include "ui/sheets/newbucketsheet.h"
 #include "ui/support/s3replies.h"
@@ -8,12 +10,15 @@
 #include "ui/support/testaccounts.h"
 #include "ui/support/uitesthome.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -33,6 +38,7 @@ private Q_SLOTS:
     void createsWithTheHintAndSelectsTheBucket();
     void failureStaysInTheSheet();
     void cancelledSheetStillSelectsTheCreatedBucket();
+    void longAccountNameIsCutInTheTitle();
 
 private:
     NewBucketSheet *openSheet(const Account &account);
@@ -225,6 +231,27 @@ void TstNewBucketSheet::cancelledSheetStillSelectsTheCreatedBucket()
                  (BucketSelection{account.id, QStringLiteral("late")}));
     QTRY_COMPARE(m_rig->model()->bucketsByAccount().value(account.id).value(0).name,
                  QStringLiteral("late"));
+}
+
+void TstNewBucketSheet::longAccountNameIsCutInTheTitle()
+{
+    const QString name = QStringLiteral("Production storage for the media team ").repeated(3);
+    NewBucketSheet *sheet = openSheet(TestAccounts::make(name));
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->width(), NewBucketSheet::kWidth);
+    ElidedLabel *title = sheet->title();
+    const QString shown = title->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("New Bucket in \u201CProduction")) &&
+                 shown.contains(u'\u2026') && shown.endsWith(QStringLiteral("team \u201D")),
+             qPrintable(shown));
+    QVERIFY2(title->fontMetrics().horizontalAdvance(shown) <= title->contentsRect().width(),
+             qPrintable(shown));
+    QVERIFY(title->geometry().right() < sheet->width());
+    const QPoint at = title->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, title->mapToGlobal(at));
+    QApplication::sendEvent(title, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(name));
 }
 
 QTEST_MAIN(TstNewBucketSheet)

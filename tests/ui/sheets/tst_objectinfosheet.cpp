@@ -1,7 +1,10 @@
 #include "support/faultserver.h"
 #include "support/motofixture.h"
 #include "support/testservices.h"
+#include "ui/common/elidedlabel.h"
 #include "ui/common/formatters.h"
+#include "ui/common/plaintext.h"
+#include "ui/common/wrappedtext.h"
 #include "ui/model/appmodel.h"
 #include "ui/model/browsermodel.h"
 #include "ui/sheets/objectinfosheet.h"
@@ -11,10 +14,18 @@
 #include "ui/support/sheetharness.h"
 #include "ui/support/uitesthome.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QUrlQuery>
 
 #include <memory>
@@ -36,6 +47,7 @@ private Q_SLOTS:
     void copiesALinkForEachLifetime();
     void copiedShowsForTwoSecondsAlsoAfterClosing();
     void closingEndsTheHeadRequest();
+    void longNameIsCutInTheMiddle();
 
 private:
     ObjectInfoSheet *openSheet(const BrowserItem &item);
@@ -223,6 +235,54 @@ void TstObjectInfoSheet::closingEndsTheHeadRequest()
     QVERIFY(!sheet);
     // The reply arrives and is dropped.
     QTest::qWait(600);
+}
+
+void TstObjectInfoSheet::longNameIsCutInTheMiddle()
+{
+    m_rig = std::make_unique<SheetHarness>(SheetHarness::Target::FaultServer);
+    m_rig->server().setFallback(FaultServer::Reply::status(404));
+    m_rig->openBucket(QStringLiteral("b"));
+    const QString name =
+        QString(QStringLiteral("IMG_20240101_")).repeated(11) + QStringLiteral("end.jpeg");
+    ObjectInfoSheet *sheet =
+        openSheet(BrowserItem::file(S3Object{QStringLiteral("photos/") + name, 5, {}, {}}));
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->width(), ObjectInfoSheet::kWidth);
+    ElidedLabel *label = sheet->nameLabel();
+    const QString shown = label->text();
+    QVERIFY2(shown.contains(u'\u2026'), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("IMG_")) && shown.endsWith(QStringLiteral("end.jpeg")),
+             qPrintable(shown));
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(shown));
+    QVERIFY(label->geometry().right() < sheet->width());
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QApplication::sendEvent(label, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(name));
+    // The key below is cut in the middle to two lines, and copies whole.
+    const QString key = QStringLiteral("photos/") + name;
+    QCOMPARE(sheet->value(QStringLiteral("Key")), key);
+    WrappedText *keyText = nullptr;
+    for (WrappedText *text : sheet->findChildren<WrappedText *>())
+        if (text->fullText() == key)
+            keyText = text;
+    QVERIFY(keyText);
+    const QString keyShown = keyText->toPlainText().remove(QChar(0x200B));
+    QVERIFY2(keyShown.contains(u'\u2026') && keyShown.startsWith(QStringLiteral("photos/")) &&
+                 keyShown.endsWith(QStringLiteral("end.jpeg")),
+             qPrintable(keyShown));
+    QTextDocument *shownKey = keyText->document();
+    QCOMPARE(shownKey->size().height(), keyText->height());
+    int lines = 0;
+    for (QTextBlock block = shownKey->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    QCOMPARE(lines, 2);
+    keyText->setFocus();
+    QTest::keyClick(keyText, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(keyText, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), key);
 }
 
 QTEST_MAIN(TstObjectInfoSheet)

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void addMenuFollowsTheSelection();
     void errorTextWrapsToThreeLines();
     void rightClickActsOnItsRowAlone();
+    void menuMarksTheRowItActsOnUntilItCloses();
     void highlightStaysOnTheSelectedBucket();
     void favoritesDragWithoutTakingTheHighlight();
     void favoritesThatCannotBeSavedRaiseTheAlert();
@@ -579,6 +580,44 @@ void TstSidebarView::rightClickActsOnItsRowAlone()
     menu->close();
     QCOMPARE(m_model->selection(), (BucketSelection{work.id, QStringLiteral("backups")}));
     QCOMPARE(highlighted(), QModelIndexList{row(0, 1)});
+}
+
+void TstSidebarView::menuMarksTheRowItActsOnUntilItCloses()
+{
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    makeSidebar();
+    m_model->setBucketsByAccount(
+        {{work.id, {Bucket{QStringLiteral("photos"), {}}, Bucket{QStringLiteral("backups"), {}}}}});
+    m_model->favorites()->add(work.id, QStringLiteral("backups"), QString(),
+                              QStringLiteral("backups"));
+    m_sidebar->show();
+    settle();
+    m_model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    QTreeView *list = m_sidebar->list();
+    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    // The outline's top edge, halfway across the row.
+    const auto marked = [&](const QModelIndex &index) {
+        const QRect rect = list->visualRect(index);
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor pixel = image.pixelColor(
+            QPoint(list->viewport()->width() / 2, rect.top() + 1) * image.devicePixelRatio());
+        return qAbs(pixel.red() - highlight.red()) + qAbs(pixel.green() - highlight.green()) +
+                   qAbs(pixel.blue() - highlight.blue()) <
+               60;
+    };
+
+    for (const QModelIndex &index : {row(0, 1), row(1, 0)}) {
+        QVERIFY(!marked(index));
+        rightClick(index);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(marked(index));
+        QVERIFY(!marked(index == row(0, 1) ? row(1, 0) : row(0, 1)));
+        QCOMPARE(highlighted(), QModelIndexList{row(0, 0)});
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!marked(index));
+    }
 }
 
 void TstSidebarView::highlightStaysOnTheSelectedBucket()
