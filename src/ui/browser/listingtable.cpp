@@ -4,6 +4,7 @@
 #include "ui/browser/namecelldelegate.h"
 #include "ui/browser/selectionbinding.h"
 #include "ui/common/busyindicator.h"
+#include "ui/common/menurowmark.h"
 #include "ui/model/browsermodel.h"
 
 #include <QContextMenuEvent>
@@ -218,14 +219,7 @@ void ListingTable::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     QTreeView::drawRow(painter, option, index);
     if (m_menuKey.isEmpty() || m_adapter->keyAt(index.row()) != m_menuKey)
         return;
-    // Right click leaves the selection alone, so the row the menu is about needs its own mark.
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 2));
-    painter->setBrush(Qt::NoBrush);
-    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
-    painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 3, 3);
-    painter->restore();
+    paintMenuRowMark(painter, option, viewport()->width());
 }
 
 void ListingTable::keepColumnWidths(int column, int width)

@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebarlist.h"
 
 #include "ui/sidebar/sidebaritemmodel.h"
+#include "ui/common/menurowmark.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -235,14 +236,7 @@ void SidebarList::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
     QTreeView::drawRow(painter, option, index);
     if (!m_menuRow.isValid() || index != m_menuRow)
         return;
-    // A right click leaves the selection alone, so the row the menu is about needs its own mark.
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 2));
-    painter->setBrush(Qt::NoBrush);
-    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
-    painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 3, 3);
-    painter->restore();
+    paintMenuRowMark(painter, option, viewport()->width());
 }
 
 void SidebarList::dragFavorite(const QModelIndex &index)
