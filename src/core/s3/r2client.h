@@ -136,14 +136,16 @@ public:
                       std::optional<qint64> size, std::stop_token stop = {}) const;
     // Renames the folder `prefix` ("a/b/") to `newPrefix`: copies every object below it, then
     // its marker (with its bytes; an empty one is created instead when the marker is empty or
-    // missing, and for a folder that holds nothing), then deletes the originals. A failed copy
+    // missing, and for a folder that holds nothing; a marker whose head gives no size fails the
+    // rename before anything is copied), then deletes the originals. A failed copy
     // deletes every new key it wrote or tried to, the failing one included. RenameError and
     // cancels as renameObject().
     void renameFolder(const QString &bucket, const QString &prefix, const QString &newPrefix,
                       std::stop_token stop = {}) const;
 
     // Copies an object on the server, in one request up to 5 GiB and in parts above. Without a
-    // size the source's head gives it. A failed copy in parts is aborted before it is reported.
+    // size the source's head gives it (a head without one is an unparsable reply). A failed copy
+    // in parts is aborted before it is reported.
     void copyObject(const QString &fromBucket, const QString &fromKey, const QString &toBucket,
                     const QString &toKey, std::optional<qint64> size,
                     std::stop_token stop = {}) const;
