@@ -112,7 +112,7 @@ public:
     void deleteObject(const QString &bucket, const QString &key, std::stop_token stop = {}) const;
     // Deletes the keys 1000 to a request, one request after the other; the first failing batch
     // ends it (S3Error::partialDelete when the server lists keys it kept), earlier batches stand.
-    // Keys that XML cannot carry are deleted one request each, after the batches.
+    // A key that XML cannot carry is deleted in a request of its own, in its place among the keys.
     void deleteObjects(const QString &bucket, const QStringList &keys,
                        std::stop_token stop = {}) const;
     // One item of a deletion: an object, or a folder ("a/b/") with everything below it.

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void listingFailsWhenItsServerMakesNoProgress();
     void deletesFoldersWithEverythingBelow();
     void failedListingDeletesNothing();
+    void keySentAloneKeepsItsPlaceInTheDeletion();
     void renamesObjects();
     void renamesFoldersWithTheirMarker_data();
     void renamesFoldersWithTheirMarker();
@@ -180,6 +181,32 @@ void TstR2ClientOperations::failedListingDeletesNothing()
         client->deleteItems(u"bucket"_s, {{u"f"_s, false}, {u"a/"_s, true}, {u"b/"_s, true}}));
     for (const FaultServer::Request &request : server.requests())
         QCOMPARE(request.method, QByteArray("GET"));
+}
+
+void TstR2ClientOperations::keySentAloneKeepsItsPlaceInTheDeletion()
+{
+    // "a/\u0001x" cannot travel in a batch's XML: it is deleted alone, and still before its
+    // folder's marker, so its failure leaves the folder and everything after it.
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(
+        "<ListBucketResult><EncodingType>url</EncodingType><IsTruncated>false</IsTruncated>"
+        "<Contents><Key>a/%01x</Key><Size>1</Size></Contents>"
+        "<Contents><Key>a/y</Key><Size>1</Size></Contents></ListBucketResult>"));
+    server.setRule([](const FaultServer::Request &request) -> std::optional<FaultServer::Reply> {
+        if (request.method == "DELETE")
+            return denied();
+        if (request.method == "POST")
+            return FaultServer::Reply::ok(kDeleted);
+        return std::nullopt;
+    });
+    QVERIFY_THROWS_EXCEPTION(
+        S3Error, faultClient(server)->deleteItems(
+                     u"bucket"_s, {{u"f.txt"_s, false}, {u"a/"_s, true}, {u"z.txt"_s, false}}));
+    QList<QByteArray> sent;
+    for (const FaultServer::Request &request : server.requests())
+        sent.append(request.method + ' ' + request.target.split('?').first());
+    QCOMPARE(sent, (QList<QByteArray>{"GET /bucket", "POST /bucket", "DELETE /bucket/a/%01x"}));
+    QCOMPARE(deletions(server.requests()), (QList<QStringList>{{u"f.txt"_s}}));
 }
 
 void TstR2ClientOperations::renamesObjects()
