@@ -73,6 +73,9 @@ std::optional<QDateTime> dateOf(const XmlNode &node, QStringView name)
 QList<Bucket> buckets(const QByteArray &body)
 {
     const auto root = parseOrFail(body);
+    // Another document (a proxy's sign-in page) is no bucket list, not an empty one.
+    if (!S3Error::isS3Document(*root, u"ListAllMyBucketsResult"))
+        throw S3Error::unparsableResponse();
     QList<Bucket> result;
     const XmlNode *list = root->child(u"Buckets");
     if (!list)

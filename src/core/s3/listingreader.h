@@ -9,8 +9,9 @@
 #include <optional>
 
 // Reads the two listing replies: ListBuckets and ListObjectsV2. Entries without a key are skipped
-// and missing fields take defaults; a body that is not XML, or a page whose names or sizes cannot
-// be what the server meant, fails (S3Error unparsableResponse).
+// and missing fields take defaults; a body that is not XML or not the listing's own document (its
+// root without a namespace or in the S3 one), or a page whose names or sizes cannot be what the
+// server meant, fails (S3Error unparsableResponse).
 namespace ListingReader {
 
 QList<Bucket> buckets(const QByteArray &body);

@@ -1,22 +1,9 @@
 #include "core/s3/objecthead.h"
 
 #include "core/net/httprequest.h"
-
-#include <QRegularExpression>
+#include "core/s3/listingreader.h"
 
 namespace {
-
-// An optional sign and ASCII digits only, in range; anything else (blanks, units) is 0.
-qint64 decimalLength(const QByteArray &text)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString value = QString::fromLatin1(text);
-    if (!decimal.match(value).hasMatch())
-        return 0;
-    bool ok = false;
-    const qint64 length = value.toLongLong(&ok);
-    return ok ? length : 0;
-}
 
 std::optional<QString> headerText(const HttpResponse &response, const QByteArray &name)
 {
@@ -33,7 +20,8 @@ std::optional<QString> headerText(const HttpResponse &response, const QByteArray
 ObjectHead ObjectHead::from(const HttpResponse &response)
 {
     ObjectHead head;
-    head.contentLength = decimalLength(response.header("content-length"));
+    head.contentLength =
+        ListingReader::decimalSize(QString::fromLatin1(response.header("content-length")));
     head.contentType = headerText(response, "content-type");
     head.etag = headerText(response, "etag");
     if (head.etag)

@@ -11,7 +11,9 @@ struct HttpResponse;
 // The metadata of one object, as a HEAD reply gives it. A plain value, any thread.
 struct ObjectHead
 {
-    qint64 contentLength = 0; // 0 when the header is missing or not a decimal integer
+    // None when the header is missing or no byte count (ListingReader::decimalSize): a size
+    // that decides what is copied is never guessed.
+    std::optional<qint64> contentLength;
     std::optional<QString> contentType;
     std::optional<QString> etag;         // double quotes removed
     std::optional<QString> lastModified; // the header text as sent, not a date
@@ -19,7 +21,7 @@ struct ObjectHead
     // Cache-Control and every x-amz-meta-* header, names lower-cased, in reply order.
     QList<QPair<QString, QString>> contentHeaders;
 
-    // Reads the four headers of a successful HEAD reply; missing or malformed ones take the
-    // defaults, never fail.
+    // Reads the four headers of a successful HEAD reply; missing or malformed ones are left
+    // out, never fail.
     static ObjectHead from(const HttpResponse &response);
 };

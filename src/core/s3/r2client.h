@@ -112,7 +112,7 @@ public:
     void deleteObject(const QString &bucket, const QString &key, std::stop_token stop = {}) const;
     // Deletes the keys 1000 to a request, one request after the other; the first failing batch
     // ends it (S3Error::partialDelete when the server lists keys it kept), earlier batches stand.
-    // Keys that XML cannot carry are deleted one request each, after the batches.
+    // A key that XML cannot carry is deleted in a request of its own, in its place among the keys.
     void deleteObjects(const QString &bucket, const QStringList &keys,
                        std::stop_token stop = {}) const;
     // One item of a deletion: an object, or a folder ("a/b/") with everything below it.
@@ -136,14 +136,16 @@ public:
                       std::optional<qint64> size, std::stop_token stop = {}) const;
     // Renames the folder `prefix` ("a/b/") to `newPrefix`: copies every object below it, then
     // its marker (with its bytes; an empty one is created instead when the marker is empty or
-    // missing, and for a folder that holds nothing), then deletes the originals. A failed copy
+    // missing, and for a folder that holds nothing; a marker whose head gives no size fails the
+    // rename before anything is copied), then deletes the originals. A failed copy
     // deletes every new key it wrote or tried to, the failing one included. RenameError and
     // cancels as renameObject().
     void renameFolder(const QString &bucket, const QString &prefix, const QString &newPrefix,
                       std::stop_token stop = {}) const;
 
     // Copies an object on the server, in one request up to 5 GiB and in parts above. Without a
-    // size the source's head gives it. A failed copy in parts is aborted before it is reported.
+    // size the source's head gives it (a head without one is an unparsable reply). A failed copy
+    // in parts is aborted before it is reported.
     void copyObject(const QString &fromBucket, const QString &fromKey, const QString &toBucket,
                     const QString &toKey, std::optional<qint64> size,
                     std::stop_token stop = {}) const;

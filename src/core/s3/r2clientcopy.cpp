@@ -1,6 +1,7 @@
 #include "core/s3/r2client.h"
 
 #include "core/s3/multipartreplies.h"
+#include "core/s3/s3error.h"
 #include "core/s3/xmlnode.h"
 
 namespace {
@@ -17,7 +18,10 @@ void R2Client::copyObject(const QString &fromBucket, const QString &fromKey,
     std::optional<ObjectHead> head;
     if (!size)
         head = headObject(fromBucket, fromKey, stop);
-    const qint64 sourceSize = size ? *size : head->contentLength;
+    // A size the head cannot vouch for would choose the way of the copy by a guess.
+    if (!size && !head->contentLength)
+        throw S3Error::unparsableResponse();
+    const qint64 sourceSize = size ? *size : *head->contentLength;
     if (sourceSize > m_partSizes.singleCopyLimit) {
         if (!head)
             head = headObject(fromBucket, fromKey, stop);

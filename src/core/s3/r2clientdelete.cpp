@@ -13,14 +13,13 @@ constexpr qsizetype kKeysPerRequest = 1000;
 void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
                              std::stop_token stop) const
 {
-    QStringList batched;
-    QStringList alone;
-    for (const QString &key : keys)
-        (DeleteDocument::canCarry(key) ? batched : alone).append(key);
-
+    QStringList batch;
     // Strictly one batch after the other: a failing batch stops the rest.
-    for (qsizetype start = 0; start < batched.size(); start += kKeysPerRequest) {
-        const QByteArray document = DeleteDocument::build(batched.mid(start, kKeysPerRequest));
+    const auto sendBatch = [&] {
+        if (batch.isEmpty())
+            return;
+        const QByteArray document = DeleteDocument::build(batch);
+        batch.clear();
         // Only a DeleteResult says what was deleted; anything else is no proof of it.
         const auto result = sendForResult(
             makeRequest(
@@ -29,10 +28,20 @@ void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
             {u"DeleteResult"}, stop);
         if (const std::optional<S3Error> failures = S3Error::deleteFailures(*result))
             throw *failures;
+    };
+    for (const QString &key : keys) {
+        // A key that XML cannot carry (U+0001, say) has no place in a batch: it goes alone, in
+        // its place, so the keys after it stay when it fails.
+        if (!DeleteDocument::canCarry(key)) {
+            sendBatch();
+            deleteObject(bucket, key, stop);
+            continue;
+        }
+        batch.append(key);
+        if (batch.size() == kKeysPerRequest)
+            sendBatch();
     }
-    // A key that XML cannot carry (U+0001, say) has no place in a batch: it goes alone.
-    for (const QString &key : std::as_const(alone))
-        deleteObject(bucket, key, stop);
+    sendBatch();
 }
 
 void R2Client::deleteItems(const QString &bucket, const QList<DeletionItem> &items,

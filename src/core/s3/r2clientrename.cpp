@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/s3/objectkey.h"
 #include "core/s3/renameerror.h"
+#include "core/s3/s3error.h"
 
 #include <exception>
 
@@ -72,6 +73,9 @@ void R2Client::renameFolder(const QString &bucket, const QString &prefix, const 
 
     const QList<S3Object> objects = listEverything(bucket, prefix, kMaxKeysPerPage, stop);
     const std::optional<ObjectHead> marker = findObject(bucket, prefix, stop);
+    // Without its size the marker could be taken for an empty one and its bytes lost.
+    if (marker && !marker->contentLength)
+        throw S3Error::unparsableResponse();
 
     // Every key written or tried: a copy whose reply was lost may have been made all the same.
     QStringList written;
@@ -86,9 +90,9 @@ void R2Client::renameFolder(const QString &bucket, const QString &prefix, const 
             written.append(newKey);
             copyObject(bucket, object.key, bucket, newKey, object.size, stop);
         }
-        if (marker && marker->contentLength > 0) {
+        if (marker && *marker->contentLength > 0) {
             written.append(newPrefix);
-            copyObject(bucket, prefix, bucket, newPrefix, marker->contentLength, stop);
+            copyObject(bucket, prefix, bucket, newPrefix, *marker->contentLength, stop);
         } else if (marker || objects.isEmpty()) {
             written.append(newPrefix);
             createFolder(bucket, newPrefix, stop);

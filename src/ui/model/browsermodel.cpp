@@ -314,12 +314,11 @@ QList<BrowserModel::Breadcrumb> BrowserModel::breadcrumbs() const
 {
     if (!m_bucket)
         return {};
-    QList<Breadcrumb> crumbs{{*m_bucket, QString()}};
-    QString running;
-    for (const QString &piece : m_prefix.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        running += piece + QLatin1Char('/');
-        crumbs.append({piece, running});
-    }
+    // Up the parents, so a folder named "" ("a//") is a crumb of its own, as it is a row.
+    QList<Breadcrumb> crumbs;
+    for (QString folder = m_prefix; !folder.isEmpty(); folder = ObjectKey::parent(folder))
+        crumbs.prepend({ObjectKey::name(folder), folder});
+    crumbs.prepend({*m_bucket, QString()});
     return crumbs;
 }
 

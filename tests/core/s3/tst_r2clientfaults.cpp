@@ -243,6 +243,11 @@ void TstR2ClientFaults::replyThatIsNotXmlFailsToParse_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("HTML") << QByteArray("<html><body>Gateway</body>");
+    // Well-formed, but no bucket list: an empty sidebar would pass it off as one.
+    QTest::newRow("XHTML 200") << QByteArray("<html><body><p>Sign in</p></body></html>");
+    QTest::newRow("another namespace")
+        << QByteArray("<ListAllMyBucketsResult xmlns=\"urn:other\"><Buckets/>"
+                      "</ListAllMyBucketsResult>");
     QTest::newRow("nested 100,000 deep")
         << QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
 }

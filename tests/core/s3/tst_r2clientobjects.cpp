@@ -56,7 +56,7 @@ void TstR2ClientObjects::headReadsTheObjectsMetadata()
     const QByteArray data(1000, 'x');
     m_moto.putObject(m_bucket, QStringLiteral("docs/a b.txt"), data);
     const ObjectHead head = m_moto.client()->headObject(m_bucket, QStringLiteral("docs/a b.txt"));
-    QCOMPARE(head.contentLength, 1000);
+    QCOMPARE(head.contentLength, qint64(1000));
     QCOMPARE(head.contentType, QStringLiteral("application/octet-stream"));
     QCOMPARE(head.etag,
              QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()));
@@ -90,29 +90,32 @@ void TstR2ClientObjects::existenceOfKeys()
 void TstR2ClientObjects::headHeaders_data()
 {
     QTest::addColumn<Headers>("headers");
-    QTest::addColumn<qint64>("length");
+    QTest::addColumn<std::optional<qint64>>("length");
     QTest::addColumn<std::optional<QString>>("etag");
 
     const std::optional<QString> none;
+    const std::optional<qint64> unknown;
     QTest::newRow("quoted tag") << Headers{{"content-length", "1048576"}, {"etag", "\"abc\""}}
-                                << qint64(1048576) << std::optional<QString>(QStringLiteral("abc"));
-    QTest::newRow("weak tag") << Headers{{"etag", "W/\"abc\""}} << qint64(0)
-                              << std::optional<QString>(QStringLiteral("W/abc"));
+                                << std::optional<qint64>(1048576)
+                                << std::optional<QString>(QStringLiteral("abc"));
+    QTest::newRow("weak tag, no length") << Headers{{"etag", "W/\"abc\""}} << unknown
+                                         << std::optional<QString>(QStringLiteral("W/abc"));
+    // Only a byte count is a length: a guessed one would decide how a copy is made.
     QTest::newRow("no tag, negative length")
-        << Headers{{"content-length", "-1"}} << qint64(-1) << none;
-    QTest::newRow("length with a unit")
-        << Headers{{"content-length", "12 MB"}} << qint64(0) << none;
-    QTest::newRow("signed length") << Headers{{"content-length", "+12"}} << qint64(12) << none;
+        << Headers{{"content-length", "-1"}} << unknown << none;
+    QTest::newRow("length with a unit") << Headers{{"content-length", "12 MB"}} << unknown << none;
+    QTest::newRow("signed length") << Headers{{"content-length", "+12"}} << unknown << none;
     QTest::newRow("length out of range")
-        << Headers{{"content-length", "99999999999999999999"}} << qint64(0) << none;
-    QTest::newRow("empty tag") << Headers{{"etag", "\"\""}} << qint64(0)
-                               << std::optional<QString>(QString());
+        << Headers{{"content-length", "99999999999999999999"}} << unknown << none;
+    QTest::newRow("empty tag, zero length")
+        << Headers{{"content-length", "0"}, {"etag", "\"\""}} << std::optional<qint64>(0)
+        << std::optional<QString>(QString());
 }
 
 void TstR2ClientObjects::headHeaders()
 {
     QFETCH(Headers, headers);
-    QFETCH(qint64, length);
+    QFETCH(std::optional<qint64>, length);
     QFETCH(std::optional<QString>, etag);
     HttpResponse response;
     response.status = 200;
@@ -135,7 +138,7 @@ void TstR2ClientObjects::headRequestGoesToTheEncodedPath()
 
     const ObjectHead head =
         faultClient(server)->headObject(QStringLiteral("media"), QStringLiteral("docs/a b.txt"));
-    QCOMPARE(head.contentLength, 1048576);
+    QCOMPARE(head.contentLength, qint64(1048576));
     QCOMPARE(head.contentType, QStringLiteral("text/plain; charset=utf-8"));
     QCOMPARE(head.etag, QStringLiteral("abc"));
     QCOMPARE(head.lastModified, QStringLiteral("Wed, 01 Jan 2025 10:00:00 GMT"));
@@ -185,7 +188,8 @@ void TstR2ClientObjects::folderMarkerIsAZeroByteObject()
                                                 QStringLiteral("/"), std::nullopt, 1000);
     QCOMPARE(page.commonPrefixes, (QList<QString>{QStringLiteral("new folder/2024/"),
                                                   QStringLiteral("new folder/2025/")}));
-    QCOMPARE(client->headObject(m_bucket, QStringLiteral("new folder/2024/")).contentLength, 0);
+    QCOMPARE(client->headObject(m_bucket, QStringLiteral("new folder/2024/")).contentLength,
+             qint64(0));
 }
 
 void TstR2ClientObjects::folderMarkerPaths_data()

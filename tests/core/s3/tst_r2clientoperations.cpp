@@ -79,10 +79,13 @@ private Q_SLOTS:
     void listingFailsWhenItsServerMakesNoProgress();
     void deletesFoldersWithEverythingBelow();
     void failedListingDeletesNothing();
+    void keySentAloneKeepsItsPlaceInTheDeletion();
     void renamesObjects();
     void renamesFoldersWithTheirMarker_data();
     void renamesFoldersWithTheirMarker();
     void folderRenameAsksForTheNewMarkerWhateverTheProbeFound();
+    void folderRenameKeepsAMarkerOfUnknownLength_data();
+    void folderRenameKeepsAMarkerOfUnknownLength();
     void failedFolderRenameRollsBack_data();
     void failedFolderRenameRollsBack();
     void cancelledFolderRenameStopsAndRollsBack();
@@ -180,6 +183,32 @@ void TstR2ClientOperations::failedListingDeletesNothing()
         QCOMPARE(request.method, QByteArray("GET"));
 }
 
+void TstR2ClientOperations::keySentAloneKeepsItsPlaceInTheDeletion()
+{
+    // "a/\u0001x" cannot travel in a batch's XML: it is deleted alone, and still before its
+    // folder's marker, so its failure leaves the folder and everything after it.
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(
+        "<ListBucketResult><EncodingType>url</EncodingType><IsTruncated>false</IsTruncated>"
+        "<Contents><Key>a/%01x</Key><Size>1</Size></Contents>"
+        "<Contents><Key>a/y</Key><Size>1</Size></Contents></ListBucketResult>"));
+    server.setRule([](const FaultServer::Request &request) -> std::optional<FaultServer::Reply> {
+        if (request.method == "DELETE")
+            return denied();
+        if (request.method == "POST")
+            return FaultServer::Reply::ok(kDeleted);
+        return std::nullopt;
+    });
+    QVERIFY_THROWS_EXCEPTION(
+        S3Error, faultClient(server)->deleteItems(
+                     u"bucket"_s, {{u"f.txt"_s, false}, {u"a/"_s, true}, {u"z.txt"_s, false}}));
+    QList<QByteArray> sent;
+    for (const FaultServer::Request &request : server.requests())
+        sent.append(request.method + ' ' + request.target.split('?').first());
+    QCOMPARE(sent, (QList<QByteArray>{"GET /bucket", "POST /bucket", "DELETE /bucket/a/%01x"}));
+    QCOMPARE(deletions(server.requests()), (QList<QStringList>{{u"f.txt"_s}}));
+}
+
 void TstR2ClientOperations::renamesObjects()
 {
     const QString bucket = TestServices::uniqueName(u"rename"_s);
@@ -267,6 +296,43 @@ void TstR2ClientOperations::folderRenameAsksForTheNewMarkerWhateverTheProbeFound
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[1].method, QByteArray("HEAD"));
     QVERIFY(requests[1].target.endsWith("/bucket/pics/"));
+}
+
+void TstR2ClientOperations::folderRenameKeepsAMarkerOfUnknownLength_data()
+{
+    QTest::addColumn<FaultServer::Reply>("head");
+    FaultServer::Reply outOfRange = FaultServer::Reply::status(200);
+    outOfRange.headers.append(
+        qMakePair(QByteArray("Content-Length"), QByteArray("99999999999999999999")));
+    QTest::newRow("length out of range") << outOfRange;
+    FaultServer::Reply none = FaultServer::Reply::status(200);
+    none.endsAtClose = true;
+    QTest::newRow("no length") << none;
+}
+
+void TstR2ClientOperations::folderRenameKeepsAMarkerOfUnknownLength()
+{
+    QFETCH(FaultServer::Reply, head);
+    const QString bucket = TestServices::uniqueName(u"marker"_s);
+    m_moto.createBucket(bucket);
+    m_moto.putObject(bucket, u"album/"_s, "notes");
+    m_moto.putObject(bucket, u"album/1.jpg"_s, "one");
+
+    // The marker's head says nothing usable of its size: an empty marker in its place would
+    // lose its bytes.
+    FaultServer server;
+    server.setUpstream(m_moto.url());
+    server.setFallback(FaultServer::Reply::forward());
+    const QByteArray markerPath = "/" + bucket.toUtf8() + "/album/";
+    server.setRule([=](const FaultServer::Request &request) -> std::optional<FaultServer::Reply> {
+        if (request.method == "HEAD" && request.target == markerPath)
+            return head;
+        return std::nullopt;
+    });
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             faultClient(server)->renameFolder(bucket, u"album/"_s, u"pics/"_s));
+    QCOMPARE(motoKeys(bucket), (QStringList{u"album/"_s, u"album/1.jpg"_s}));
+    QCOMPARE(m_moto.getObject(bucket, u"album/"_s), QByteArray("notes"));
 }
 
 void TstR2ClientOperations::failedFolderRenameRollsBack_data()

@@ -38,6 +38,8 @@ private Q_SLOTS:
 
     void opensTheRootAndNavigatesWithHistory();
     void historyEdgeCases();
+    void breadcrumbsLeadToEachFolderAbove_data();
+    void breadcrumbsLeadToEachFolderAbove();
     void closeKeepsHistoryAndFilter();
     void pagedListingPublishesAfterEachPage();
     void newerLoadDiscardsTheOlderListing();
@@ -193,6 +195,38 @@ void TstBrowserModel::closeKeepsHistoryAndFilter()
     // Without a bucket a load does nothing.
     m_rig->browser()->load();
     QVERIFY(m_rig->browser()->items().isEmpty());
+}
+
+void TstBrowserModel::breadcrumbsLeadToEachFolderAbove_data()
+{
+    using Crumbs = QList<BrowserModel::Breadcrumb>;
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<Crumbs>("expected");
+    QTest::newRow("nested") << QStringLiteral("docs/sub/")
+                            << Crumbs{{QStringLiteral("docs"), QStringLiteral("docs/")},
+                                      {QStringLiteral("sub"), QStringLiteral("docs/sub/")}};
+    // A folder named "" is a folder of its own: its crumb leads to it, not past it.
+    QTest::newRow("empty name inside") << QStringLiteral("a//b/")
+                                       << Crumbs{{QStringLiteral("a"), QStringLiteral("a/")},
+                                                 {QString(), QStringLiteral("a//")},
+                                                 {QStringLiteral("b"), QStringLiteral("a//b/")}};
+    QTest::newRow("empty names at the root")
+        << QStringLiteral("//")
+        << Crumbs{{QString(), QStringLiteral("/")}, {QString(), QStringLiteral("//")}};
+}
+
+void TstBrowserModel::breadcrumbsLeadToEachFolderAbove()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QList<BrowserModel::Breadcrumb>, expected);
+    m_rig = std::make_unique<BrowserHarness>(BrowserHarness::Target::FaultServer);
+    m_rig->server().setFallback(FaultServer::Reply::ok(S3Replies::listingPage({}, {}, false)));
+    m_rig->open(QStringLiteral("bucket"));
+
+    m_rig->browser()->navigate(prefix);
+    QTRY_VERIFY(!m_rig->browser()->isLoading());
+    expected.prepend({QStringLiteral("bucket"), QString()});
+    QCOMPARE(m_rig->browser()->breadcrumbs(), expected);
 }
 
 void TstBrowserModel::pagedListingPublishesAfterEachPage()

@@ -518,6 +518,19 @@ void TstBrowserOperations::previewCopiesAreReusedForAnETag()
     m_rig->browser()->quickLook(untagged);
     QTRY_COMPARE(TestFiles::read(cache + u"current/photo.jpg"_s), QByteArray("second"));
 
+    // A copy cut short is never shown, nor kept for its ETag: the listed size tells, and the
+    // fetch is tried again (here refused).
+    m_rig->browser()->setQuickLookUrl(std::nullopt);
+    const int beforeCut = int(m_rig->server().requests().size());
+    m_rig->server().enqueue(FaultServer::Reply::endingAtClose("short"));
+    m_rig->server().enqueue(denied());
+    m_rig->browser()->quickLook(BrowserItem::file({u"cut.jpg"_s, 8, {}, u"c1"_s}));
+    QTRY_VERIFY(m_rig->browser()->errorMessage().has_value());
+    QCOMPARE(m_rig->server().requests().size(), beforeCut + 2);
+    QCOMPARE(m_rig->browser()->quickLookUrl(), std::nullopt);
+    QVERIFY(!QFileInfo::exists(cache + u"c1/cut.jpg"_s));
+    m_rig->browser()->clearErrorMessage();
+
     // A failed fetch shows in the bar; folders and ".." names preview nothing.
     m_rig->server().enqueue(denied());
     m_rig->browser()->quickLook(BrowserItem::file({u"other.jpg"_s, 5, {}, u"x"_s}));
