@@ -1,7 +1,7 @@
 #include "ui/sidebar/sidebarlist.h"
 
-#include "ui/sidebar/sidebaritemmodel.h"
 #include "ui/common/menurowmark.h"
+#include "ui/sidebar/sidebaritemmodel.h"
 
 #include <QApplication>
 #include <QDrag>
