@@ -9,6 +9,8 @@ namespace {
 // The width a message asks for before it wraps, in average characters.
 constexpr int kPreferredCharacters = 80;
 constexpr int kMinimumCharacters = 8;
+// The most lines the bar grows to; a longer text scrolls inside it, so the listing stays in sight.
+constexpr int kMaximumLines = 8;
 
 } // namespace
 
@@ -19,7 +21,7 @@ MessageText::MessageText(QWidget *parent) : QTextEdit(parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
@@ -46,7 +48,9 @@ int MessageText::heightForWidth(int width) const
     // Laid out on a copy: the shown document keeps the layout of the width it has now.
     const std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->setTextWidth(qMax(1, width - 2 * frameWidth()));
-    return qMax(fontMetrics().height(), qCeil(copy->size().height())) + 2 * frameWidth();
+    const int lines =
+        qMin(qCeil(copy->size().height()), kMaximumLines * fontMetrics().lineSpacing());
+    return qMax(fontMetrics().height(), lines) + 2 * frameWidth();
 }
 
 QSize MessageText::sizeHint() const

@@ -1,5 +1,6 @@
 #include "ui/model/browserlevel.h"
 
+#include "ui/model/caselessname.h"
 #include "ui/model/namecollation.h"
 
 #include <algorithm>
@@ -366,6 +367,11 @@ const std::vector<bool> &BrowserLevel::matches(const QString &foldedNeedle) cons
         const qsizetype at = names.indexOf(foldedNeedle, from);
         if (at < 0)
             break;
+        // Only whole letters: a mark after the hit makes its last letter another one.
+        if (CaselessName::continuesLetter(names, at + foldedNeedle.size())) {
+            from = at + 1;
+            continue;
+        }
         while (item + 1 < m_foldedStarts.size() && m_foldedStarts[item + 1] <= quint64(at))
             ++item;
         m_matches[item] = true;

@@ -86,4 +86,33 @@ QString fold(const QString &text)
     return normalized(nfc, folded);
 }
 
+bool continuesLetter(QStringView text, qsizetype at)
+{
+    if (at >= text.size())
+        return false;
+    char32_t unit = text.at(at).unicode();
+    if (QChar::isHighSurrogate(unit) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        unit = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    switch (u_getIntPropertyValue(UChar32(unit), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_EXTEND:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_ZWJ:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool contains(QStringView text, QStringView needle)
+{
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf(needle, from);
+        if (at < 0)
+            return false;
+        if (!continuesLetter(text, at + needle.size()))
+            return true;
+        from = at + 1;
+    }
+}
+
 } // namespace CaselessName

@@ -8,11 +8,11 @@ namespace {
 // `folded` is the query's CaselessName fold: the filter's comparison.
 bool matches(HelpTopic topic, const QString &folded, const KeyText &keyText)
 {
-    if (CaselessName::fold(title(topic)).contains(folded))
+    if (CaselessName::contains(CaselessName::fold(title(topic)), folded))
         return true;
     const QList<HelpBlock> blocks = helpBlocks(topic, keyText);
     return std::any_of(blocks.cbegin(), blocks.cend(), [&folded](const HelpBlock &block) {
-        return CaselessName::fold(block.searchableText()).contains(folded);
+        return CaselessName::contains(CaselessName::fold(block.searchableText()), folded);
     });
 }
 

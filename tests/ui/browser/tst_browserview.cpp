@@ -110,6 +110,7 @@ private Q_SLOTS:
     void clicksAndIconsModeKeepKeysTheFilterHides();
     void pathBarNavigatesAndShowsNamesAsTheyAre();
     void longMessagesAndPathsStayWithinTheView();
+    void aMessageTallerThanItsBarScrollsInIt();
     void doubleClickWithSeveralSelectedOpensNothing();
     void columnsKeepTheirMinimumWidths_data();
     void columnsKeepTheirMinimumWidths();
@@ -897,6 +898,32 @@ void TstBrowserView::pathBarNavigatesAndShowsNamesAsTheyAre()
     bar->overflowButton()->menu()->actions().first()->trigger();
     QCOMPARE(browser()->prefix(), QStringLiteral("R&D/"));
     waitForListing();
+}
+
+void TstBrowserView::aMessageTallerThanItsBarScrollsInIt()
+{
+    seed({u"gone.txt"_s, u"kept.txt"_s});
+    makeView(m_bucket);
+    m_moto->client()->deleteObject(m_bucket, QStringLiteral("gone.txt"));
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {},
+                       rowPoint(QStringLiteral("gone.txt")));
+    QTRY_VERIFY(m_view->messageBar()->isVisible());
+    // A server's message can run to pages.
+    QString text = u"AccessDenied:"_s;
+    for (int sentence = 0; sentence < 80; ++sentence)
+        text += u" The policy attached to this token does not allow this request."_s;
+    m_view->messageBar()->setText(text);
+    auto *shown = m_view->messageBar()->findChild<QTextEdit *>();
+    QVERIFY(shown);
+
+    // The listing keeps most of the view; the rest of the text is a scroll away.
+    QTRY_VERIFY(shown->verticalScrollBar()->isVisible());
+    QVERIFY(table()->height() > m_view->height() / 2);
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton);
+    QTest::keyClick(shown, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(shown->verticalScrollBar()->value(), shown->verticalScrollBar()->maximum());
+    QVERIFY(shown->viewport()->rect().contains(shown->cursorRect().center()));
+    QCOMPARE(shown->textCursor().position(), text.size());
 }
 
 void TstBrowserView::longMessagesAndPathsStayWithinTheView()

@@ -60,6 +60,7 @@ private Q_SLOTS:
 
     void laterPagesRepaintOnlyTheRowsTheyChange();
     void rowsLandingAboveKeepTheViewInPlace();
+    void childrenUnfoldingAboveKeepTheViewInPlace();
 
 private:
     std::unique_ptr<UiTestHome> m_home;
@@ -175,4 +176,45 @@ void TstListingTable::rowsLandingAboveKeepTheViewInPlace()
 }
 
 QTEST_MAIN(TstListingTable)
+void TstListingTable::childrenUnfoldingAboveKeepTheViewInPlace()
+{
+    // The tree unfolds every folder; the first folder's children come late.
+    FaultServer &server = m_rig->server();
+    server.enqueue(
+        FaultServer::Reply::ok(S3Replies::listingPage(files(0, 60), {u"aaa/"_s}, false)));
+    QStringList children;
+    for (const QString &name : files(0, 30))
+        children.append(u"aaa/"_s + name);
+    FaultServer::Reply inside = FaultServer::Reply::ok(S3Replies::listingPage(children, {}, false));
+    inside.delayMs = 2000;
+    server.enqueue(inside);
+
+    BrowserModel *browser = m_rig->browser();
+    browser->setViewMode(BrowserViewMode::Tree);
+    ListingTable table(browser);
+    table.resize(600, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    browser->open(m_rig->account(), u"bucket"_s);
+    QTRY_COMPARE(browser->itemCount(), 61);
+    QVERIFY(browser->loadingFolders().contains(u"aaa/"_s));
+
+    const ListingAdapter *adapter = table.adapter();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      table.visualRect(adapter->index(1, 0)).center());
+    QTest::keyClick(&table, Qt::Key_End);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&table, Qt::Key_Up);
+    const QString top = table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole).toString();
+    const QModelIndex picked = table.currentIndex();
+    const QString pickedKey = picked.data(ListingAdapter::KeyRole).toString();
+    const QRect pickedAt = table.visualRect(picked);
+    QVERIFY(browser->loadingFolders().contains(u"aaa/"_s));
+
+    QTRY_COMPARE(adapter->rowCount(), 91);
+    QCOMPARE(table.indexAt(QPoint(1, 1)).data(ListingAdapter::KeyRole).toString(), top);
+    const QModelIndex pickedNow = adapter->index(adapter->rowOfKey(pickedKey), 0);
+    QCOMPARE(table.visualRect(pickedNow), pickedAt);
+}
+
 #include "tst_listingtable.moc"

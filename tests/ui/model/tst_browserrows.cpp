@@ -322,7 +322,8 @@ void TstBrowserRows::filterMatchesCanonicallyAndCaselessly_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("names");
 
-    // Stored: "café" decomposed, "CAFÉ" composed, "Straße", "STRASSE", "ｆｕｌｌ" in full width.
+    // Stored: "café" decomposed, "CAFÉ" composed, "Straße", "STRASSE", "ｆｕｌｌ" in full width,
+    // "İnce" and "ẹ́wà".
     const QString decomposed = u"cafe\u0301 menu.txt"_s;
     QTest::newRow("composed finds both forms")
         << u"caf\u00E9"_s << QStringList{decomposed, u"CAF\u00C9.png"_s};
@@ -332,8 +333,16 @@ void TstBrowserRows::filterMatchesCanonicallyAndCaselessly_data()
         << u"STRASSE"_s << QStringList{u"STRASSE.txt"_s, u"Stra\u00DFe.md"_s};
     QTest::newRow("sharp s finds ss")
         << u"\u00DF"_s << QStringList{u"STRASSE.txt"_s, u"Stra\u00DFe.md"_s};
-    // A plain letter is not the base of an accented one.
+    // A plain letter is not the base of an accented one, also where no composed letter exists:
+    // "İ" folds to "i" + U+0307, "ẹ́" composes to "ẹ" + U+0301.
     QTest::newRow("plain letter stays apart") << u"cafe"_s << QStringList{};
+    QTest::newRow("plain i stays apart from dotted capital I") << u"i"_s << QStringList{};
+    QTest::newRow("dotted capital I finds itself")
+        << u"\u0130N"_s << QStringList{u"\u0130nce.txt"_s};
+    QTest::newRow("a letter stays apart from itself with one more mark")
+        << u"\u1EB9"_s << QStringList{};
+    QTest::newRow("a letter with two marks finds itself")
+        << u"e\u0301\u0323w"_s << QStringList{u"\u1EB9\u0301w\u00E0.txt"_s};
     // Compatibility forms are other characters.
     QTest::newRow("full width stays apart") << u"full"_s << QStringList{};
     QTest::newRow("full width finds itself")
@@ -347,7 +356,8 @@ void TstBrowserRows::filterMatchesCanonicallyAndCaselessly()
     showListing(S3Replies::objectPage(
         {object(u"cafe\u0301 menu.txt"_s, 1, 1), object(u"CAF\u00C9.png"_s, 1, 1),
          object(u"Stra\u00DFe.md"_s, 1, 1), object(u"STRASSE.txt"_s, 1, 1),
-         object(u"\uFF46\uFF55\uFF4C\uFF4C.txt"_s, 1, 1)},
+         object(u"\uFF46\uFF55\uFF4C\uFF4C.txt"_s, 1, 1), object(u"\u0130nce.txt"_s, 1, 1),
+         object(u"\u1EB9\u0301w\u00E0.txt"_s, 1, 1)},
         {}, false));
     m_rig->browser()->setSearchText(filter);
     QStringList shown = namesOf(m_rig->browser()->displayedRows());

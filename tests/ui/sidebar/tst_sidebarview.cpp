@@ -606,7 +606,7 @@ void TstSidebarView::menuMarksTheRowItActsOnUntilItCloses()
                60;
     };
 
-    for (const QModelIndex &index : {row(0, 1), row(1, 0)}) {
+    for (const QModelIndex &index : {row(0, 1), row(1, 0), section(0)}) {
         QVERIFY(!marked(index));
         rightClick(index);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
