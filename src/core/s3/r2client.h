@@ -212,6 +212,10 @@ private:
                                                  std::initializer_list<QStringView> rootNames,
                                                  std::stop_token stop) const;
 
+    // "/bucket" and "/bucket/key". A bucket name that is not one path segment (empty, "." or
+    // "..", or holding a slash) is S3Error::invalidURL(): a name from a listing or a saved
+    // favorite must never spell another bucket's object.
+    static QString bucketPath(const QString &bucket);
     static QString objectPath(const QString &bucket, const QString &key);
     // The object's head; none when the server answers 404.
     std::optional<ObjectHead> findObject(const QString &bucket, const QString &key,
