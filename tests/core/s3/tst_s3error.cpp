@@ -133,6 +133,13 @@ void TstS3Error::readsTheErrorDocumentOfAFailedReply_data()
         << "<Error><Code>C</Code><Message>" + pairs.toUtf8() + "</Message></Error>" << 400
         << service << "C" << pairs.left(kMaxOutsideTextChars - 2) + QChar(0x2026)
         << QStringLiteral("C: ") + pairs.left(kMaxOutsideTextChars - 2) + QChar(0x2026);
+    // Each element costs memory: 64 MiB of them would take gigabytes.
+    QTest::newRow("elements without end")
+        << "<Error><Code>C</Code><Message>M</Message>" +
+               QByteArray("<a/>").repeated(XmlNode::kMaxElements) + "</Error>"
+        << 500 << bad << ""
+        << ""
+        << "Server returned HTTP 500.";
     QTest::newRow("empty body") << QByteArray() << 403 << bad << ""
                                 << ""
                                 << "Server returned HTTP 403.";
