@@ -177,7 +177,12 @@ QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &p
     QSet<QString> sent;
     do {
         const ObjectPage page = listObjects(bucket, prefix, std::nullopt, token, pageSize, stop);
-        objects.append(page.objects);
+        // A server that ignores the prefix names keys outside it: a folder's delete must never
+        // take those along.
+        for (const S3Object &object : page.objects) {
+            if (object.key.startsWith(prefix))
+                objects.append(object);
+        }
         token = nextPageToken(page, sent);
     } while (token);
     return objects;

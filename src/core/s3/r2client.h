@@ -87,7 +87,7 @@ public:
                            std::stop_token stop = {}) const;
     // Every object below `prefix` at any depth, in listing order, `pageSize` keys to a request,
     // page after page until nextPageToken() ends it. The folder's own marker is left out, as in
-    // any listing of it.
+    // any listing of it, and so is a listed key that is not below `prefix`.
     QList<S3Object> listEverything(const QString &bucket, const QString &prefix, int pageSize,
                                    std::stop_token stop = {}) const;
 
