@@ -20,6 +20,18 @@ QString errorText(const std::exception_ptr &error)
     }
 }
 
+QString outsideText(QString text)
+{
+    if (text.size() <= kMaxOutsideTextChars)
+        return text;
+    qsizetype kept = kMaxOutsideTextChars - 1;
+    // Never half of a surrogate pair.
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    text.truncate(kept);
+    return text + QChar(0x2026);
+}
+
 QString systemErrorText(int error)
 {
     char buffer[256];

@@ -40,5 +40,11 @@ public:
 QString errorText(const std::exception &error);
 QString errorText(const std::exception_ptr &error);
 
+// A text from outside (a server's code, message or key) as the application shows it: at most
+// kMaxOutsideTextChars characters, a longer one cut there and ended with "…". A reply may hold
+// 64 MiB, and a label lays out an unbroken million characters for seconds. Any thread.
+inline constexpr qsizetype kMaxOutsideTextChars = 2000;
+QString outsideText(QString text);
+
 // What the system says about an errno value ("No space left on device"). Any thread.
 QString systemErrorText(int error);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -45,13 +46,15 @@ AccountStore::AccountStore(const QString &filePath, SecretStore secrets, QObject
     if (!records)
         return;
     QList<Account> accounts;
+    QSet<QUuid> ids;
     for (const QJsonValue &record : *records) {
-        const std::optional<Account> account = Account::fromJson(record);
+        std::optional<Account> account = Account::fromJson(record);
         if (!account) {
             // One bad record makes the whole file unusable; it is kept aside before a write.
             m_file.markUnreadable();
             return;
         }
+        account->id = JsonRecordFile::distinctId(account->id, ids);
         accounts.append(*account);
     }
     m_accounts = accounts;

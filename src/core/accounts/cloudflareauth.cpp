@@ -1,5 +1,6 @@
 #include "core/accounts/cloudflareauth.h"
 
+#include "core/error.h"
 #include "core/net/httptransport.h"
 #include "core/net/testseam.h"
 #include "core/s3/sigv4signer.h"
@@ -149,7 +150,7 @@ QJsonValue CloudflareAuth::get(const QString &path, const QString &token, Result
             required(errors.at(i).toObject(), QStringLiteral("message"), QJsonValue::String)
                 .toString();
         if (i == 0)
-            firstMessage = message;
+            firstMessage = outsideText(message);
     }
     const QJsonValue result = envelope.value(QStringLiteral("result"));
     const bool hasResult = !result.isUndefined() && !result.isNull();
@@ -165,7 +166,8 @@ QString CloudflareAuth::verify(const QString &path, const QString &token, std::s
     const QJsonObject verification = get(path, token, checkVerification, stop).toObject();
     const QString status = verification.value(QStringLiteral("status")).toString();
     if (status != QLatin1String("active"))
-        throw AuthError::invalidToken(QStringLiteral("Token status is “%1”.").arg(status));
+        throw AuthError::invalidToken(
+            QStringLiteral("Token status is “%1”.").arg(outsideText(status)));
     return verification.value(QStringLiteral("id")).toString();
 }
 
@@ -189,7 +191,7 @@ QList<CloudflareAuth::CloudflareAccount> CloudflareAuth::listAccounts(const QStr
          get(QStringLiteral("accounts"), token, checkAccountList, stop).toArray()) {
         const QJsonObject object = element.toObject();
         accounts.append({object.value(QStringLiteral("id")).toString(),
-                         object.value(QStringLiteral("name")).toString()});
+                         outsideText(object.value(QStringLiteral("name")).toString())});
     }
     return accounts;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -49,13 +50,15 @@ FavoritesStore::FavoritesStore(const QString &filePath, QObject *parent)
     if (!records)
         return;
     QList<Favorite> favorites;
+    QSet<QUuid> ids;
     for (const QJsonValue &record : *records) {
-        const std::optional<Favorite> favorite = fromJson(record);
+        std::optional<Favorite> favorite = fromJson(record);
         if (!favorite) {
             // One bad record makes the whole file unusable; it is kept aside before a write.
             m_file.markUnreadable();
             return;
         }
+        favorite->id = JsonRecordFile::distinctId(favorite->id, ids);
         favorites.append(*favorite);
     }
     m_favorites = favorites;

@@ -51,3 +51,12 @@ std::optional<QUuid> JsonRecordFile::parseUuid(const QJsonValue &value)
         return std::nullopt;
     return QUuid::fromString(value.toString());
 }
+
+QUuid JsonRecordFile::distinctId(const QUuid &id, QSet<QUuid> &taken)
+{
+    QUuid distinct = id;
+    for (int round = 1; taken.contains(distinct); ++round)
+        distinct = QUuid::createUuidV5(id, QString::number(round));
+    taken.insert(distinct);
+    return distinct;
+}

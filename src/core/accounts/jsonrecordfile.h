@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -29,6 +30,10 @@ public:
 
     // A record's UUID member: 36 characters grouped 8-4-4-4-12, hex digits of either case.
     static std::optional<QUuid> parseUuid(const QJsonValue &value);
+    // `id`, or when `taken` holds it already (a file merged by hand) an id of its own derived
+    // from it, the same at every start until the next write stores it; added to `taken`. The
+    // stores find, edit and remove records by id, so two records must never share one.
+    static QUuid distinctId(const QUuid &id, QSet<QUuid> &taken);
 
 private:
     QString m_path;

@@ -7,10 +7,12 @@ namespace CompleteMultipartDocument {
 QByteArray build(const QList<CompletedPart> &parts)
 {
     QByteArray document = "<CompleteMultipartUpload xmlns=\"" + QByteArray(kS3XmlNamespace) + "\">";
-    // ETags come from the server's replies and hold only hexadecimal digits and a dash.
+    // An ETag is the server's word: escaped, so one that spells elements cannot list parts of
+    // its own.
     for (const CompletedPart &part : parts) {
         document += "<Part><PartNumber>" + QByteArray::number(part.partNumber) +
-                    "</PartNumber><ETag>\"" + part.etag.toUtf8() + "\"</ETag></Part>";
+                    "</PartNumber><ETag>\"" + part.etag.toHtmlEscaped().toUtf8() +
+                    "\"</ETag></Part>";
     }
     document += "</CompleteMultipartUpload>";
     return document;

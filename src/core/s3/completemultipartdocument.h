@@ -14,7 +14,8 @@ struct CompletedPart
 };
 
 // The CompleteMultipartUpload request body: the parts in the order given, each ETag between
-// double quotes, no XML declaration and no white space between elements. Any thread.
+// double quotes with "&", "<" and ">" escaped, no XML declaration and no white space between
+// elements. Any thread.
 namespace CompleteMultipartDocument {
 
 QByteArray build(const QList<CompletedPart> &parts);

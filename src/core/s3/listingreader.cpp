@@ -11,9 +11,12 @@ namespace ListingReader {
 
 namespace {
 
-std::shared_ptr<const XmlNode> parseOrFail(const QByteArray &body)
+// R2 keeps up to a million buckets in an account, each listed as three elements.
+constexpr qsizetype kMaxBucketListElements = 3 * 1000 * 1000 + 2;
+
+std::shared_ptr<const XmlNode> parseOrFail(const QByteArray &body, qsizetype maxElements)
 {
-    auto root = XmlNode::parse(body);
+    auto root = XmlNode::parse(body, maxElements);
     if (!root)
         throw S3Error::unparsableResponse();
     return root;
@@ -72,7 +75,7 @@ std::optional<QDateTime> dateOf(const XmlNode &node, QStringView name)
 
 QList<Bucket> buckets(const QByteArray &body)
 {
-    const auto root = parseOrFail(body);
+    const auto root = parseOrFail(body, kMaxBucketListElements);
     // Another document (a proxy's sign-in page) is no bucket list, not an empty one.
     if (!S3Error::isS3Document(*root, u"ListAllMyBucketsResult"))
         throw S3Error::unparsableResponse();

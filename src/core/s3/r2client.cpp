@@ -30,6 +30,13 @@ bool isValidHostName(const QString &host)
     return true;
 }
 
+// A bucket name goes into the path as one segment that no server reads as anything else.
+bool isBucketSegment(const QString &bucket)
+{
+    return !bucket.isEmpty() && bucket != QLatin1String(".") && bucket != QLatin1String("..") &&
+           !bucket.contains(QLatin1Char('/'));
+}
+
 } // namespace
 
 R2Client::Environment R2Client::Environment::standard()
@@ -123,9 +130,16 @@ std::shared_ptr<const XmlNode> R2Client::sendForResult(const SignedRequest &requ
         stop, m_retryTiming);
 }
 
+QString R2Client::bucketPath(const QString &bucket)
+{
+    if (!isBucketSegment(bucket))
+        throw S3Error::invalidURL();
+    return QLatin1Char('/') + bucket;
+}
+
 QString R2Client::objectPath(const QString &bucket, const QString &key)
 {
-    return QLatin1Char('/') + bucket + QLatin1Char('/') + key;
+    return bucketPath(bucket) + QLatin1Char('/') + key;
 }
 
 QList<Bucket> R2Client::listBuckets(std::stop_token stop) const
@@ -151,7 +165,7 @@ ObjectPage R2Client::listObjects(const QString &bucket, const QString &prefix,
     if (continuationToken)
         query.append({QStringLiteral("continuation-token"), *continuationToken});
 
-    const HttpResponse response = send(makeRequest("GET", QLatin1Char('/') + bucket, query), stop);
+    const HttpResponse response = send(makeRequest("GET", bucketPath(bucket), query), stop);
     return ListingReader::objectPage(response.body, prefix);
 }
 
@@ -163,7 +177,12 @@ QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &p
     QSet<QString> sent;
     do {
         const ObjectPage page = listObjects(bucket, prefix, std::nullopt, token, pageSize, stop);
-        objects.append(page.objects);
+        // A server that ignores the prefix names keys outside it: a folder's delete must never
+        // take those along.
+        for (const S3Object &object : page.objects) {
+            if (object.key.startsWith(prefix))
+                objects.append(object);
+        }
         token = nextPageToken(page, sent);
     } while (token);
     return objects;
@@ -172,7 +191,7 @@ QList<S3Object> R2Client::listEverything(const QString &bucket, const QString &p
 std::optional<QUrl> R2Client::presignedURL(const QString &bucket, const QString &key,
                                            qint64 expires) const
 {
-    if (!isValidHostName(m_host))
+    if (!isValidHostName(m_host) || !isBucketSegment(bucket))
         return std::nullopt;
     const QString signedHost = m_endpoint ? m_endpoint->authority() : m_host;
     std::optional<QUrl> url = m_signer.presignedURL(signedHost, objectPath(bucket, key), {},

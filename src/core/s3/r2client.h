@@ -87,7 +87,7 @@ public:
                            std::stop_token stop = {}) const;
     // Every object below `prefix` at any depth, in listing order, `pageSize` keys to a request,
     // page after page until nextPageToken() ends it. The folder's own marker is left out, as in
-    // any listing of it.
+    // any listing of it, and so is a listed key that is not below `prefix`.
     QList<S3Object> listEverything(const QString &bucket, const QString &prefix, int pageSize,
                                    std::stop_token stop = {}) const;
 
@@ -212,6 +212,10 @@ private:
                                                  std::initializer_list<QStringView> rootNames,
                                                  std::stop_token stop) const;
 
+    // "/bucket" and "/bucket/key". A bucket name that is not one path segment (empty, "." or
+    // "..", or holding a slash) is S3Error::invalidURL(): a name from a listing or a saved
+    // favorite must never spell another bucket's object.
+    static QString bucketPath(const QString &bucket);
     static QString objectPath(const QString &bucket, const QString &key);
     // The object's head; none when the server answers 404.
     std::optional<ObjectHead> findObject(const QString &bucket, const QString &key,

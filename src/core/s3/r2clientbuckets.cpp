@@ -12,19 +12,18 @@ void R2Client::createBucket(const QString &name, const std::optional<QString> &l
                "\"><LocationConstraint>" + locationHint->toUtf8() +
                "</LocationConstraint></CreateBucketConfiguration>";
     }
-    send(makeRequest("PUT", QLatin1Char('/') + name, {}, {}, body), stop);
+    send(makeRequest("PUT", bucketPath(name), {}, {}, body), stop);
 }
 
 void R2Client::deleteBucket(const QString &name, std::stop_token stop) const
 {
-    send(makeRequest("DELETE", QLatin1Char('/') + name), stop);
+    send(makeRequest("DELETE", bucketPath(name)), stop);
 }
 
 std::optional<QString> R2Client::bucketLocation(const QString &name, std::stop_token stop) const
 {
     const HttpResponse response = send(
-        makeRequest("GET", QLatin1Char('/') + name, {{QStringLiteral("location"), std::nullopt}}),
-        stop);
+        makeRequest("GET", bucketPath(name), {{QStringLiteral("location"), std::nullopt}}), stop);
     // An unreadable reply means "unknown", not a failure; an empty root is the empty location.
     const auto root = XmlNode::parse(response.body);
     if (!root)

@@ -22,9 +22,9 @@ void R2Client::deleteObjects(const QString &bucket, const QStringList &keys,
         batch.clear();
         // Only a DeleteResult says what was deleted; anything else is no proof of it.
         const auto result = sendForResult(
-            makeRequest(
-                "POST", QLatin1Char('/') + bucket, {{QStringLiteral("delete"), std::nullopt}},
-                {{QStringLiteral("content-md5"), DeleteDocument::contentMD5(document)}}, document),
+            makeRequest("POST", bucketPath(bucket), {{QStringLiteral("delete"), std::nullopt}},
+                        {{QStringLiteral("content-md5"), DeleteDocument::contentMD5(document)}},
+                        document),
             {u"DeleteResult"}, stop);
         if (const std::optional<S3Error> failures = S3Error::deleteFailures(*result))
             throw *failures;

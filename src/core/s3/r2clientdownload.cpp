@@ -19,9 +19,17 @@ void checkWhole(const HttpResponse &response, qint64 received, std::optional<qin
                 const QString &name)
 {
     bool known = false;
-    const qint64 length = response.header("content-length").toLongLong(&known);
-    if (known && length >= 0)
+    if (response.status == 206) {
+        // A part that was never asked for is no whole object, however right its own length:
+        // the range's total is how long the object is.
+        const QByteArray range = response.header("content-range");
+        const qint64 total = range.mid(range.lastIndexOf('/') + 1).toLongLong(&known);
+        if (known && total >= 0)
+            expected = total;
+    } else if (const qint64 length = response.header("content-length").toLongLong(&known);
+               known && length >= 0) {
         expected = length;
+    }
     if (!expected || *expected == received)
         return;
     throw NetworkError::cutShort(

@@ -1,5 +1,6 @@
 #include "core/s3/s3error.h"
 
+#include "core/error.h"
 #include "core/s3/s3namespace.h"
 #include "core/s3/xmlnode.h"
 
@@ -62,13 +63,13 @@ std::optional<S3Error> S3Error::deleteFailures(const XmlNode &result)
         return std::nullopt;
 
     const XmlNode &first = *errors.first();
-    const QString key = first.childText(u"Key");
+    const QString key = outsideText(first.childText(u"Key"));
     // An empty Message still wins over the Code: the server chose to say nothing more.
     QString message;
     if (first.child(u"Message"))
-        message = first.childText(u"Message");
+        message = outsideText(first.childText(u"Message"));
     else if (first.child(u"Code"))
-        message = first.childText(u"Code");
+        message = outsideText(first.childText(u"Code"));
     if (!key.isEmpty())
         message = QStringLiteral("\u201C") + key + QStringLiteral("\u201D: ") + message;
     return partialDelete(int(errors.size()), message);
@@ -101,5 +102,5 @@ S3Error S3Error::fromErrorDocument(const XmlNode &root, int status)
     QString code = root.childText(u"Code");
     if (code.isNull())
         code = QStringLiteral("UnknownError");
-    return service(std::move(code), root.childText(u"Message"), status);
+    return service(outsideText(std::move(code)), outsideText(root.childText(u"Message")), status);
 }

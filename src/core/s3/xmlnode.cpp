@@ -12,8 +12,9 @@ QByteArray XmlNode::withoutLeadingBlanks(const QByteArray &body)
     return start == 0 ? body : body.sliced(start);
 }
 
-std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
+std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body, qsizetype maxElements)
 {
+    qsizetype elements = 0;
     QXmlStreamReader reader(withoutLeadingBlanks(body));
     reader.setNamespaceProcessing(false);
 
@@ -22,7 +23,7 @@ std::shared_ptr<const XmlNode> XmlNode::parse(const QByteArray &body)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (open.size() == size_t(kMaxDepth))
+            if (open.size() == size_t(kMaxDepth) || ++elements > maxElements)
                 return nullptr;
             std::shared_ptr<XmlNode> node(new XmlNode(reader.qualifiedName().toString()));
             // Namespaces are not processed, so a declaration is one more attribute.

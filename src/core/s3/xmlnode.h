@@ -17,12 +17,18 @@ public:
     // The deepest nesting a reply may have, the root being level 1. S3 and Cloudflare replies
     // nest a handful of levels; a deeper document is hostile or broken.
     static constexpr int kMaxDepth = 32;
+    // The most elements a reply's tree may hold. Each costs some 200 bytes, so a 64 MiB body of
+    // "<a/>" would take gigabytes; an error or result document holds a few dozen, a batch
+    // delete's result a few thousand.
+    static constexpr qsizetype kMaxElements = 100000;
 
     // The root element of body; null when the body is empty, malformed or truncated, is not XML,
     // declares a DTD (entity declarations are refused, never expanded), or nests deeper than
-    // kMaxDepth. Blanks before the document are skipped: a server that answers 200 early sends
-    // them to keep the connection open, before the XML declaration.
-    static std::shared_ptr<const XmlNode> parse(const QByteArray &body);
+    // kMaxDepth, or holds more than `maxElements` elements. Blanks before the document are
+    // skipped: a server that answers 200 early sends them to keep the connection open, before
+    // the XML declaration.
+    static std::shared_ptr<const XmlNode> parse(const QByteArray &body,
+                                                qsizetype maxElements = kMaxElements);
     // The body without the blanks (spaces, tabs, line breaks) before its first other byte.
     static QByteArray withoutLeadingBlanks(const QByteArray &body);
 

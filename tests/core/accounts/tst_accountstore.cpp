@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void removeDropsTheClientAndAnUnsharedSecret();
     void removeKeepsASecretThatAnotherAccountUses();
     void aBadFileGivesAnEmptyListAndIsKeptAside();
+    void recordsSharingAnIdAreRemovedOneByOne();
     void aFailedWriteKeepsTheChangeForTheRunAndSaysWhy();
     void aClientFromTheStoreListsBuckets();
     void aClientIsMadeFromTheCurrentRecord();
@@ -383,6 +386,35 @@ void TstAccountStore::aBadFileGivesAnEmptyListAndIsKeptAside()
     QFile kept(m_dir->filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bad);
+}
+
+void TstAccountStore::recordsSharingAnIdAreRemovedOneByOne()
+{
+    // Two records with one id (a file merged by hand or by a sync tool): removing one must not
+    // take the other with it, nor its secret.
+    const Account a = makeAccount(QStringLiteral("A"));
+    Account b = makeAccount(QStringLiteral("B"));
+    b.id = a.id;
+    KeychainStore::saveSecret(QStringLiteral("sa"), a.accessKeyID);
+    KeychainStore::saveSecret(QStringLiteral("sb"), b.accessKeyID);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonArray{a.toJson(), b.toJson()}).toJson());
+    }
+    AccountStore store(m_path, SecretStore::keychain());
+    QCOMPARE(store.accounts().size(), 2);
+    QCOMPARE(store.accounts().first(), a);
+    const Account second = store.accounts().last();
+    QVERIFY(second.id != a.id);
+    QCOMPARE(second.name, b.name);
+    QCOMPARE(second.accessKeyID, b.accessKeyID);
+    QVERIFY(clientOf(store, second.id));
+
+    QCOMPARE(store.remove(a), std::nullopt);
+    QCOMPARE(store.accounts(), QList<Account>{second});
+    QCOMPARE(AccountStore(m_path, SecretStore::keychain()).accounts(), QList<Account>{second});
+    QCOMPARE(KeychainStore::loadSecret(b.accessKeyID), QStringLiteral("sb"));
 }
 
 void TstAccountStore::aFailedWriteKeepsTheChangeForTheRunAndSaysWhy()

@@ -179,6 +179,16 @@ void TstCloudflareAuth::failsWithTheAPIsTextOrTheDecoderText_data()
     QTest::newRow("result of the wrong shape")
         << 200 << QByteArray(R"({"success":true,"errors":[],"result":[1,2]})") << "DecodingError"
         << format;
+    // The API's texts are shown: a label lays out an unbroken million characters for seconds.
+    const QByteArray endless(1000000, 'm');
+    const QString cut = QString(kMaxOutsideTextChars - 1, QLatin1Char('m')) + QChar(0x2026);
+    QTest::newRow("message without end")
+        << 200 << R"({"success":false,"errors":[{"message":")" + endless + R"("}]})"
+        << "AuthError" << cut;
+    QTest::newRow("status without end")
+        << 200
+        << R"({"success":true,"errors":[],"result":{"id":"t","status":")" + endless + R"("}})"
+        << "AuthError" << QStringLiteral("Token status is “") + cut + QStringLiteral("”.");
     QTest::newRow("error without a message")
         << 400 << QByteArray(R"({"success":false,"errors":[{"code":9}]})") << "DecodingError"
         << missing;

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void removeAllKeepsTheOthersInOrder();
     void moveReordersLikeAList_data();
     void moveReordersLikeAList();
+    void keepsDuplicatesFromTheFile_data();
     void keepsDuplicatesFromTheFile();
     void aBadFileGivesAnEmptyListAndIsKeptAside_data();
     void aBadFileGivesAnEmptyListAndIsKeptAside();
@@ -192,18 +193,30 @@ void TstFavoritesStore::moveReordersLikeAList()
     QCOMPARE(names(FavoritesStore(m_path)), order);
 }
 
+void TstFavoritesStore::keepsDuplicatesFromTheFile_data()
+{
+    QTest::addColumn<QByteArray>("secondID");
+    QTest::newRow("ids of their own") << QByteArray("1F8FAD5B-D9CB-469F-A165-70867728950E");
+    // A file merged by hand: removing one must not take the other with it.
+    QTest::newRow("one id") << QByteArray("0F8FAD5B-D9CB-469F-A165-70867728950E");
+}
+
 void TstFavoritesStore::keepsDuplicatesFromTheFile()
 {
+    QFETCH(QByteArray, secondID);
     const auto record = [](const QByteArray &id, const QByteArray &name) {
         return R"({"accountID":"11111111-2222-4333-8444-555555555555","bucket":"b","id":")" + id +
                R"(","name":")" + name + R"(","prefix":"p/"})";
     };
     writeFile("[" + record("0F8FAD5B-D9CB-469F-A165-70867728950E", "first") + "," +
-              record("1F8FAD5B-D9CB-469F-A165-70867728950E", "second") + "]");
+              record(secondID, "second") + "]");
     FavoritesStore store(m_path);
     QCOMPARE(names(store), QStringList({QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(store.favorite(m_account, QStringLiteral("b"), QStringLiteral("p/"))->name,
              QStringLiteral("first"));
+    QCOMPARE(store.remove(store.favorites().first()), std::nullopt);
+    QCOMPARE(names(store), QStringList{QStringLiteral("second")});
+    QCOMPARE(names(FavoritesStore(m_path)), QStringList{QStringLiteral("second")});
 }
 
 void TstFavoritesStore::aBadFileGivesAnEmptyListAndIsKeptAside_data()

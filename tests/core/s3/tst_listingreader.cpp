@@ -70,6 +70,11 @@ void TstListingReader::bucketList()
 void TstListingReader::bucketListWithoutBuckets()
 {
     QVERIFY(ListingReader::buckets("<ListAllMyBucketsResult/>").isEmpty());
+    // An account may hold far more buckets than any other reply holds elements.
+    QByteArray many = "<ListAllMyBucketsResult><Buckets>";
+    for (int i = 0; i < 100000; ++i)
+        many += "<Bucket><Name>b" + QByteArray::number(i) + "</Name></Bucket>";
+    QCOMPARE(ListingReader::buckets(many + "</Buckets></ListAllMyBucketsResult>").size(), 100000);
 }
 
 void TstListingReader::decimalSize_data()

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void createdBucketIsListedAndDeleted();
     void locationOfABucketWithoutHintIsEmpty();
     void bucketThatHoldsObjectsIsNotDeleted();
+    void listedNameThatIsNoBucketNamesNothingElse_data();
+    void listedNameThatIsNoBucketNamesNothingElse();
     void createBody_data();
     void createBody();
     void locationReply_data();
@@ -72,6 +74,46 @@ void TstR2ClientBuckets::bucketThatHoldsObjectsIsNotDeleted()
     }
     QVERIFY(isListed(*client, name));
     QCOMPARE(m_moto.getObject(name, QStringLiteral("keep.txt")), QByteArray("x"));
+}
+
+void TstR2ClientBuckets::listedNameThatIsNoBucketNamesNothingElse_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("an object below it") << QStringLiteral("/cat.jpg");
+    QTest::newRow("dot segments") << QStringLiteral("/../%1/cat.jpg");
+}
+
+void TstR2ClientBuckets::listedNameThatIsNoBucketNamesNothingElse()
+{
+    QFETCH(QString, suffix);
+    const QString real = TestServices::uniqueName(QStringLiteral("photos"));
+    m_moto.createBucket(real);
+    m_moto.putObject(real, QStringLiteral("cat.jpg"), "meow");
+    // A bucket list (from a proxy, say) that names a "bucket" with a slash: whatever the client
+    // does to that bucket must not reach the object its name spells.
+    const QString spelled = real + QString(suffix).replace(QStringLiteral("%1"), real);
+    FaultServer server;
+    server.setUpstream(m_moto.url());
+    server.setFallback(FaultServer::Reply::forward());
+    server.setRule([=](const FaultServer::Request &request) -> std::optional<FaultServer::Reply> {
+        if (request.method == "GET" && request.target == "/")
+            return FaultServer::Reply::ok("<ListAllMyBucketsResult><Buckets><Bucket><Name>" +
+                                          spelled.toUtf8() +
+                                          "</Name></Bucket></Buckets></ListAllMyBucketsResult>");
+        return std::nullopt;
+    });
+    const auto client = faultClient(server);
+    const QList<Bucket> listed = client->listBuckets();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().name, spelled);
+    try {
+        client->deleteBucket(spelled);
+        QFAIL("a name that is no bucket was sent");
+    } catch (const S3Error &e) {
+        QCOMPARE(e.kind(), S3Error::Kind::InvalidURL);
+    }
+    QCOMPARE(client->presignedURL(spelled, QString(), 60), std::nullopt);
+    QCOMPARE(m_moto.getObject(real, QStringLiteral("cat.jpg")), QByteArray("meow"));
 }
 
 void TstR2ClientBuckets::createBody_data()

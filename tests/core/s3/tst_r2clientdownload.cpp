@@ -392,6 +392,18 @@ void TstR2ClientDownload::downloadIsWholeOnlyWhenEveryByteCame_data()
         << std::optional<qint64>(data.size()) << false;
     QTest::newRow("no length, every byte")
         << FaultServer::Reply::endingAtClose(data) << std::optional<qint64>(data.size()) << true;
+    // A part that was never asked for, with its own length right: the range says how long the
+    // object is.
+    FaultServer::Reply part = body(data.left(1024 * 1024));
+    part.statusCode = 206;
+    part.headers.append(
+        qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-1048575/8388608")));
+    QTest::newRow("a part of it") << part << std::optional<qint64>() << false;
+    FaultServer::Reply everyPart = body(data);
+    everyPart.statusCode = 206;
+    everyPart.headers.append(
+        qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-8388607/8388608")));
+    QTest::newRow("a part that is all of it") << everyPart << std::optional<qint64>(5) << true;
     // The reply's own length outranks a listing that may be older than the object.
     QTest::newRow("a length, listed size older") << body(data) << std::optional<qint64>(5) << true;
 }

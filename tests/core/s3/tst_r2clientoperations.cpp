@@ -79,6 +79,7 @@ private Q_SLOTS:
     void listingFailsWhenItsServerMakesNoProgress();
     void deletesFoldersWithEverythingBelow();
     void failedListingDeletesNothing();
+    void folderDeleteLeavesWhatItsListingStraysInto();
     void keySentAloneKeepsItsPlaceInTheDeletion();
     void renamesObjects();
     void renamesFoldersWithTheirMarker_data();
@@ -181,6 +182,29 @@ void TstR2ClientOperations::failedListingDeletesNothing()
         client->deleteItems(u"bucket"_s, {{u"f"_s, false}, {u"a/"_s, true}, {u"b/"_s, true}}));
     for (const FaultServer::Request &request : server.requests())
         QCOMPARE(request.method, QByteArray("GET"));
+}
+
+void TstR2ClientOperations::folderDeleteLeavesWhatItsListingStraysInto()
+{
+    const QString bucket = TestServices::uniqueName(u"stray"_s);
+    m_moto.createBucket(bucket);
+    m_moto.putObjects(bucket, {u"photos/a.jpg"_s, u"keep/secret.txt"_s});
+    // The listing of "photos/" names a key that is not below it, as a server that ignores the
+    // prefix would: deleting the folder deletes what is below it and nothing else.
+    FaultServer server;
+    server.setUpstream(m_moto.url());
+    server.setFallback(FaultServer::Reply::forward());
+    server.setRule([=](const FaultServer::Request &request) -> std::optional<FaultServer::Reply> {
+        if (request.method == "GET" && request.target.contains("prefix=photos%2F"))
+            return FaultServer::Reply::ok(
+                "<ListBucketResult><IsTruncated>false</IsTruncated>"
+                "<Contents><Key>photos/a.jpg</Key><Size>1</Size></Contents>"
+                "<Contents><Key>keep/secret.txt</Key><Size>1</Size></Contents>"
+                "</ListBucketResult>");
+        return std::nullopt;
+    });
+    faultClient(server)->deleteItems(bucket, {{u"photos/"_s, true}});
+    QCOMPARE(motoKeys(bucket), QStringList{u"keep/secret.txt"_s});
 }
 
 void TstR2ClientOperations::keySentAloneKeepsItsPlaceInTheDeletion()

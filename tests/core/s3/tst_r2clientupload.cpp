@@ -1,6 +1,7 @@
 #include "core/error.h"
 #include "core/s3/r2client.h"
 #include "core/s3/s3error.h"
+#include "core/s3/xmlnode.h"
 #include "support/faultclient.h"
 #include "support/faultserver.h"
 #include "support/motofixture.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void cancelledUploadIsAborted();
 
     void requestsOfAnUploadInParts();
+    void partETagCannotAddPartsToTheCompletion();
     void partWithoutETagFailsAndAborts_data();
     void partWithoutETagFailsAndAborts();
     void createWithoutUploadIdIsNotAborted();
@@ -394,6 +396,30 @@ void TstR2ClientUpload::requestsOfAnUploadInParts()
                    "<Part><PartNumber>1</PartNumber><ETag>\"abc\"</ETag></Part>"
                    "<Part><PartNumber>2</PartNumber><ETag>\"def\"</ETag></Part>"
                    "</CompleteMultipartUpload>"));
+}
+
+void TstR2ClientUpload::partETagCannotAddPartsToTheCompletion()
+{
+    // An ETag is the server's word, written back into the completion: one that spells elements
+    // would list part 2 first and store the parts out of order.
+    FaultServer server;
+    server.enqueue(FaultServer::Reply::ok(kCreated));
+    const QByteArray forged = "a</ETag></Part><Part><PartNumber>2</PartNumber><ETag>b&c";
+    server.enqueue(partReply(forged));
+    server.enqueue(partReply("\"def\""));
+    server.enqueue(FaultServer::Reply::ok("<CompleteMultipartUploadResult/>"));
+    faultClient(server, smallParts(100))
+        ->upload(file(QStringLiteral("forged.bin"), TestFiles::pattern(150, 6)),
+                 QStringLiteral("b"), QStringLiteral("k"), std::nullopt, 100);
+
+    const auto completion = XmlNode::parse(server.requests().last().body);
+    QVERIFY(completion);
+    const QList<const XmlNode *> parts = completion->all(u"Part");
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0]->childText(u"PartNumber"), QStringLiteral("1"));
+    QCOMPARE(parts[0]->childText(u"ETag"), QString::fromLatin1("\"" + forged + "\""));
+    QCOMPARE(parts[1]->childText(u"PartNumber"), QStringLiteral("2"));
+    QCOMPARE(parts[1]->childText(u"ETag"), QStringLiteral("\"def\""));
 }
 
 void TstR2ClientUpload::partWithoutETagFailsAndAborts_data()

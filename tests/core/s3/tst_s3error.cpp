@@ -1,3 +1,4 @@
+#include "core/error.h"
 #include "core/s3/s3error.h"
 #include "core/s3/xmlnode.h"
 
@@ -116,6 +117,29 @@ void TstS3Error::readsTheErrorDocumentOfAFailedReply_data()
         << QByteArray("<Error><Code></Code></Error>") << 400 << service << ""
         << ""
         << "";
+    // A server's text is shown: a label lays out an unbroken million characters for seconds.
+    const QByteArray endless(1000000, 'm');
+    const QString cut = QString(kMaxOutsideTextChars - 1, QLatin1Char('m')) + QChar(0x2026);
+    QTest::newRow("message without end")
+        << "<Error><Code>C</Code><Message>" + endless + "</Message></Error>" << 400 << service
+        << "C" << cut << QStringLiteral("C: ") + cut;
+    QTest::newRow("code without end")
+        << "<Error><Code>" + endless + "</Code><Message>M</Message></Error>" << 400 << service
+        << cut << "M" << cut + QStringLiteral(": M");
+    // Cut before a pair of surrogates, not inside it.
+    const QString pairs = QString(kMaxOutsideTextChars - 2, QLatin1Char('m')) +
+                          QString::fromUtf8("\U0001F600\U0001F600");
+    QTest::newRow("message cut before a surrogate pair")
+        << "<Error><Code>C</Code><Message>" + pairs.toUtf8() + "</Message></Error>" << 400
+        << service << "C" << pairs.left(kMaxOutsideTextChars - 2) + QChar(0x2026)
+        << QStringLiteral("C: ") + pairs.left(kMaxOutsideTextChars - 2) + QChar(0x2026);
+    // Each element costs memory: 64 MiB of them would take gigabytes.
+    QTest::newRow("elements without end")
+        << "<Error><Code>C</Code><Message>M</Message>" +
+               QByteArray("<a/>").repeated(XmlNode::kMaxElements) + "</Error>"
+        << 500 << bad << ""
+        << ""
+        << "Server returned HTTP 500.";
     QTest::newRow("empty body") << QByteArray() << 403 << bad << ""
                                 << ""
                                 << "Server returned HTTP 403.";
@@ -157,6 +181,8 @@ void TstS3Error::readsTheFirstFailureOfABatchDelete_data()
     QTest::addColumn<int>("failed");
     QTest::addColumn<QString>("firstMessage");
     QTest::addColumn<QString>("text");
+    const QByteArray endless(1000000, 'm');
+    const QString cut = QString(kMaxOutsideTextChars - 1, QLatin1Char('m')) + QChar(0x2026);
 
     QTest::newRow("three failures")
         << kDeleteResultOfThree << 3 << QStringLiteral("\u201Ca/b.txt\u201D: M")
@@ -172,6 +198,12 @@ void TstS3Error::readsTheFirstFailureOfABatchDelete_data()
                       "</DeleteResult>")
         << 1 << QStringLiteral("\u201Ck\u201D: ")
         << QStringLiteral("1 object could not be deleted: \u201Ck\u201D: ");
+    QTest::newRow("key and message without end")
+        << "<DeleteResult><Error><Key>" + endless + "</Key><Message>" + endless +
+               "</Message></Error></DeleteResult>"
+        << 1 << QStringLiteral("\u201C") + cut + QStringLiteral("\u201D: ") + cut
+        << QStringLiteral("1 object could not be deleted: \u201C") + cut +
+               QStringLiteral("\u201D: ") + cut;
     QTest::newRow("blanks before the document")
         << "\n \n   " + kDeleteResultOfThree << 3 << QStringLiteral("\u201Ca/b.txt\u201D: M")
         << QStringLiteral("3 objects could not be deleted: \u201Ca/b.txt\u201D: M");

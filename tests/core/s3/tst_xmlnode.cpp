@@ -17,6 +17,7 @@ private Q_SLOTS:
     void refusesWhatIsNotAWholeDocument_data();
     void refusesWhatIsNotAWholeDocument();
     void readsNestingUpToTheLimitAndNoDeeper();
+    void readsElementsUpToTheLimitAndNoMore();
     void childTextIsNullOnlyForAMissingChild();
     void parentLinkDoesNotKeepTheTreeAlive();
     void readsPublishedTimestamps_data();
@@ -175,6 +176,19 @@ void TstXmlNode::readsNestingUpToTheLimitAndNoDeeper()
     QVERIFY(!XmlNode::parse(nested(XmlNode::kMaxDepth + 1)));
     // A hostile reply: refused, and what was read of it freed without overflowing the stack.
     QVERIFY(!XmlNode::parse(nested(100000)));
+}
+
+void TstXmlNode::readsElementsUpToTheLimitAndNoMore()
+{
+    // The root and its children.
+    const auto flat = [](qsizetype elements) {
+        return "<r>" + QByteArray("<a/>").repeated(elements - 1) + "</r>";
+    };
+    const auto root = XmlNode::parse(flat(XmlNode::kMaxElements));
+    QVERIFY(root);
+    QCOMPARE(qsizetype(root->children().size()), XmlNode::kMaxElements - 1);
+    QVERIFY(!XmlNode::parse(flat(XmlNode::kMaxElements + 1)));
+    QVERIFY(XmlNode::parse(flat(XmlNode::kMaxElements + 1), XmlNode::kMaxElements + 1));
 }
 
 void TstXmlNode::childTextIsNullOnlyForAMissingChild()
