@@ -2,6 +2,7 @@
 
 #include "ui/browser/iconcelldelegate.h"
 #include "ui/browser/listingadapter.h"
+#include "ui/browser/scrollanchor.h"
 #include "ui/browser/selectionbinding.h"
 #include "ui/model/browsermodel.h"
 
@@ -33,21 +34,8 @@ IconsGrid::IconsGrid(BrowserModel *browser, QWidget *parent)
     setModel(m_adapter);
     new SelectionBinding(this, m_adapter);
     fitCells();
-    connect(m_adapter, &QAbstractItemModel::layoutAboutToBeChanged, this,
-            [this] { m_anchor.take(this, m_adapter, topRow()); });
-    connect(m_adapter, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!m_anchor.isTaken())
-            return;
-        // The view lays changed cells out later; the place is kept on the new layout.
-        executeDelayedItemsLayout();
-        m_anchor.restore(this, m_adapter);
-    });
-    connect(browser, &BrowserModel::searchTextChanged, this, [this] {
-        if (!isVisible() || !m_browser->searchText().isEmpty())
-            return;
-        executeDelayedItemsLayout();
-        ScrollAnchor::showCurrentRow(this, m_adapter);
-    });
+    ScrollAnchor::keepPlace(
+        this, m_adapter, [this] { return topRow(); }, [this] { executeDelayedItemsLayout(); });
 }
 
 int IconsGrid::topRow() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/browser/listingkeys.h"
-#include "ui/browser/scrollanchor.h"
 
 #include <QList>
 #include <QListView>
@@ -61,5 +60,4 @@ private:
     ListingAdapter *const m_adapter;
     IconCellDelegate *const m_delegate;
     ListingKeys m_keys;
-    ScrollAnchor m_anchor;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/browser/listingadapter.h"
 #include "ui/browser/namecelldelegate.h"
+#include "ui/browser/scrollanchor.h"
 #include "ui/browser/selectionbinding.h"
 #include "ui/common/busyindicator.h"
 #include "ui/common/menurowmark.h"
@@ -60,23 +61,11 @@ ListingTable::ListingTable(BrowserModel *browser, QWidget *parent)
             });
     connect(browser, &BrowserModel::sortOrderChanged, this, &ListingTable::showSortOrder);
     connect(browser, &BrowserModel::loadingFoldersChanged, this, &ListingTable::updateSpinnerTimer);
-    connect(m_adapter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
-        m_shownBeforeChange = shownRows();
-        m_anchor.take(this, m_adapter, indexAt(QPoint(0, 0)).row());
-    });
-    connect(m_adapter, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!m_anchor.isTaken())
-            return;
-        // The view lays changed rows out later; the place is kept on the new layout.
-        executeDelayedItemsLayout();
-        m_anchor.restore(this, m_adapter);
-    });
-    connect(browser, &BrowserModel::searchTextChanged, this, [this] {
-        if (!isVisible() || !m_browser->searchText().isEmpty())
-            return;
-        executeDelayedItemsLayout();
-        ScrollAnchor::showCurrentRow(this, m_adapter);
-    });
+    connect(m_adapter, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { m_shownBeforeChange = shownRows(); });
+    ScrollAnchor::keepPlace(
+        this, m_adapter, [this] { return indexAt(QPoint(0, 0)).row(); },
+        [this] { executeDelayedItemsLayout(); });
     // Rows made anew may show other texts under the same keys.
     connect(m_adapter, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_shownBeforeChange.reset(); });

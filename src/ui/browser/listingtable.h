@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/browser/listingkeys.h"
-#include "ui/browser/scrollanchor.h"
 
 #include <QBasicTimer>
 #include <QList>
@@ -88,5 +87,4 @@ private:
     bool m_fittingColumns = false;
     // Taken when the rows are about to change, compared at the layout that follows.
     std::optional<ShownRows> m_shownBeforeChange;
-    ScrollAnchor m_anchor;
 };

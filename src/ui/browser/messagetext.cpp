@@ -1,5 +1,7 @@
 #include "ui/browser/messagetext.h"
 
+#include "ui/common/selectabletext.h"
+
 #include <QTextDocument>
 
 #include <memory>
@@ -16,22 +18,7 @@ constexpr int kMaximumLines = 8;
 
 MessageText::MessageText(QWidget *parent) : QTextEdit(parent)
 {
-    setReadOnly(true);
-    setAcceptRichText(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setTabChangesFocus(true);
-    setFocusPolicy(Qt::ClickFocus);
-    document()->setDocumentMargin(0);
-    // The bar's colour shows through.
-    QPalette transparent = palette();
-    transparent.setColor(QPalette::Base, Qt::transparent);
-    setPalette(transparent);
-    viewport()->setAutoFillBackground(false);
+    makeSelectableText(this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

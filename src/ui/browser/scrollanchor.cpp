@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QScrollBar>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -54,6 +55,33 @@ void ScrollAnchor::restore(QAbstractItemView *view, const ListingAdapter *adapte
             bar->setValue(bar->value() + moved);
         return;
     }
+}
+
+void ScrollAnchor::keepPlace(QAbstractItemView *view, ListingAdapter *adapter,
+                             std::function<int()> topRow, std::function<void()> layOut)
+{
+    const auto anchor = std::make_shared<ScrollAnchor>();
+    QObject::connect(adapter, &QAbstractItemModel::layoutAboutToBeChanged, view,
+                     [view, adapter, anchor, topRow = std::move(topRow)] {
+                         anchor->take(view, adapter, topRow());
+                     });
+    QObject::connect(adapter, &QAbstractItemModel::layoutChanged, view,
+                     [view, adapter, anchor, layOut] {
+                         if (!anchor->isTaken())
+                             return;
+                         // The view lays changed rows out later; the place is kept on the new
+                         // layout.
+                         layOut();
+                         anchor->restore(view, adapter);
+                     });
+    BrowserModel *browser = adapter->browser();
+    QObject::connect(browser, &BrowserModel::searchTextChanged, view,
+                     [view, adapter, browser, layOut] {
+                         if (!view->isVisible() || !browser->searchText().isEmpty())
+                             return;
+                         layOut();
+                         showCurrentRow(view, adapter);
+                     });
 }
 
 void ScrollAnchor::showCurrentRow(QAbstractItemView *view, const ListingAdapter *adapter)

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class ListingAdapter;
 class QAbstractItemView;
 
@@ -19,6 +21,12 @@ public:
     bool isTaken() const { return !m_keys.isEmpty(); }
     // After the rows changed and the view laid them out.
     void restore(QAbstractItemView *view, const ListingAdapter *adapter);
+
+    // Keeps the view's place across every republishing of the adapter's rows, and brings the
+    // current row into view when the filter is emptied. `topRow` gives the view's topmost shown
+    // row (or -1); `layOut` runs the view's pending item layout, which only the view may call.
+    static void keepPlace(QAbstractItemView *view, ListingAdapter *adapter,
+                          std::function<int()> topRow, std::function<void()> layOut);
 
     // Brings the current row into view, else the first selected one: the filter has just been
     // emptied and the rows the user was working with may lie anywhere.

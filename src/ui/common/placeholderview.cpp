@@ -1,5 +1,6 @@
 #include "ui/common/placeholderview.h"
 
+#include "ui/common/selectabletext.h"
 #include "ui/common/symbolicon.h"
 
 #include <QLabel>
@@ -23,29 +24,17 @@ class DescriptionText : public QTextEdit
 public:
     explicit DescriptionText(const QString &text, QWidget *parent) : QTextEdit(parent)
     {
-        setReadOnly(true);
-        setAcceptRichText(false);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setLineWrapMode(QTextEdit::WidgetWidth);
-        setTabChangesFocus(true);
-        setFocusPolicy(Qt::ClickFocus);
+        makeSelectableText(this);
         // Drops belong to what lies below, the listing's drop target.
         setAcceptDrops(false);
         viewport()->setAcceptDrops(false);
-        document()->setDocumentMargin(0);
         QTextOption option = document()->defaultTextOption();
         option.setAlignment(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document()->setDefaultTextOption(option);
-        // The view's own background shows through, in the secondary text colour.
+        // In the secondary text colour.
         QPalette colours = palette();
-        colours.setColor(QPalette::Base, Qt::transparent);
         colours.setColor(QPalette::Text, colours.color(QPalette::PlaceholderText));
         setPalette(colours);
-        viewport()->setAutoFillBackground(false);
         setFixedWidth(kTextWidth);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         setText(text);

@@ -46,6 +46,10 @@ private:
     QAbstractItemView *shownView(QFileDialog *dialog) const;
     QModelIndex entry(QFileDialog *dialog, const QString &name) const;
     QPushButton *acceptButton(QFileDialog *dialog) const;
+    // Types into the panel's name field, "HOME" standing for the test's home folder.
+    QLineEdit *typeName(QFileDialog *dialog, QString typed) const;
+    // Return where it lands: in the completion list when it shows, else in the field.
+    static void pressReturn(QLineEdit *name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_window;
@@ -128,6 +132,24 @@ QPushButton *TstSystemFilePanels::acceptButton(QFileDialog *dialog) const
 {
     return dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
         ->button(QDialogButtonBox::Open);
+}
+
+QLineEdit *TstSystemFilePanels::typeName(QFileDialog *dialog, QString typed) const
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setFocus();
+    [&] {
+        QTRY_VERIFY(name->hasFocus());
+    }();
+    QTest::keyClicks(name, typed.replace(QStringLiteral("HOME"), m_dir->path()));
+    return name;
+}
+
+void TstSystemFilePanels::pressReturn(QLineEdit *name)
+{
+    QWidget *popup = name->completer()->popup();
+    const bool completing = QTest::qWaitFor([popup] { return popup->isVisible(); }, 500);
+    QTest::keyClick(completing ? popup : static_cast<QWidget *>(name), Qt::Key_Return);
 }
 
 void TstSystemFilePanels::uploadPanelPicksFilesAndFoldersTogether_data()
@@ -220,13 +242,9 @@ void TstSystemFilePanels::returnOnATypedFolderGoesIntoIt()
     UploadFileDialog *dialog = openUploadPanel(panels, picked);
     QVERIFY(dialog);
     dialog->setDirectory(path(start));
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    name->setFocus();
-    QTRY_VERIFY(name->hasFocus());
-    QTest::keyClicks(name, typed.replace(QStringLiteral("HOME"), m_dir->path()));
+    QLineEdit *name = typeName(dialog, typed);
+    pressReturn(name);
     QWidget *popup = name->completer()->popup();
-    const bool completing = QTest::qWaitFor([popup] { return popup->isVisible(); }, 500);
-    QTest::keyClick(completing ? popup : static_cast<QWidget *>(name), Qt::Key_Return);
 
     QCOMPARE(picked.value_or(QStringList()), QStringList());
     QVERIFY(!picked.has_value());
@@ -277,18 +295,12 @@ void TstSystemFilePanels::aTypedPathToAFileUploadsIt()
     UploadFileDialog *dialog = openUploadPanel(panels, picked);
     QVERIFY(dialog);
     dialog->setDirectory(path(start));
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    name->setFocus();
-    QTRY_VERIFY(name->hasFocus());
-    QTest::keyClicks(name, typed.replace(QStringLiteral("HOME"), m_dir->path()));
+    QLineEdit *name = typeName(dialog, typed);
     QTRY_VERIFY(acceptButton(dialog)->isEnabled());
-    if (byButton) {
+    if (byButton)
         QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
-    } else {
-        QWidget *popup = name->completer()->popup();
-        const bool completing = QTest::qWaitFor([popup] { return popup->isVisible(); }, 500);
-        QTest::keyClick(completing ? popup : static_cast<QWidget *>(name), Qt::Key_Return);
-    }
+    else
+        pressReturn(name);
     QTRY_VERIFY(picked.has_value());
     QCOMPARE(*picked, QStringList{path(uploaded)});
     QVERIFY(!dialog->isVisible());

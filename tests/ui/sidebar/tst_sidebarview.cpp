@@ -113,6 +113,9 @@ private Q_SLOTS:
 
 private:
     void makeSidebar();
+    // The sidebar shown with the account "Work", its buckets "photos" and "backups", the
+    // favorite "backups", and "photos" open.
+    Account showWorkWithAFavorite();
     QModelIndex section(int row) const { return m_sidebar->rows()->index(row, 0); }
     QModelIndex row(int sectionRow, int row) const
     {
@@ -168,6 +171,20 @@ void TstSidebarView::makeSidebar()
     m_rowsTester = std::make_unique<QAbstractItemModelTester>(
         m_sidebar->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_sidebar->resize(230, 500);
+}
+
+Account TstSidebarView::showWorkWithAFavorite()
+{
+    const Account work = TestAccounts::connect(QStringLiteral("Work"));
+    makeSidebar();
+    m_model->setBucketsByAccount(
+        {{work.id, {Bucket{QStringLiteral("photos"), {}}, Bucket{QStringLiteral("backups"), {}}}}});
+    m_model->favorites()->add(work.id, QStringLiteral("backups"), QString(),
+                              QStringLiteral("backups"));
+    m_sidebar->show();
+    settle();
+    m_model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    return work;
 }
 
 void TstSidebarView::settle() const
@@ -536,15 +553,7 @@ void TstSidebarView::errorTextWrapsToThreeLines()
 
 void TstSidebarView::rightClickActsOnItsRowAlone()
 {
-    const Account work = TestAccounts::connect(QStringLiteral("Work"));
-    makeSidebar();
-    m_model->setBucketsByAccount(
-        {{work.id, {Bucket{QStringLiteral("photos"), {}}, Bucket{QStringLiteral("backups"), {}}}}});
-    m_model->favorites()->add(work.id, QStringLiteral("backups"), QString(),
-                              QStringLiteral("backups"));
-    m_sidebar->show();
-    settle();
-    m_model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    const Account work = showWorkWithAFavorite();
     m_model->browser()->navigate(QStringLiteral("2024/trips/"));
     QTRY_VERIFY(!m_model->browser()->isLoading());
     const QModelIndex current = m_sidebar->list()->currentIndex();
@@ -584,15 +593,7 @@ void TstSidebarView::rightClickActsOnItsRowAlone()
 
 void TstSidebarView::menuMarksTheRowItActsOnUntilItCloses()
 {
-    const Account work = TestAccounts::connect(QStringLiteral("Work"));
-    makeSidebar();
-    m_model->setBucketsByAccount(
-        {{work.id, {Bucket{QStringLiteral("photos"), {}}, Bucket{QStringLiteral("backups"), {}}}}});
-    m_model->favorites()->add(work.id, QStringLiteral("backups"), QString(),
-                              QStringLiteral("backups"));
-    m_sidebar->show();
-    settle();
-    m_model->setSelection(BucketSelection{work.id, QStringLiteral("photos")});
+    const Account work = showWorkWithAFavorite();
     QTreeView *list = m_sidebar->list();
     const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
     // The outline's top edge, halfway across the row.
