@@ -8,6 +8,7 @@
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,18 +40,22 @@ void TstLinklessDownload::downloadsArriveByExclusiveCopy_data()
 {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<bool>("taken");
+    // The taken name is a link to a file outside the folder, planted there.
+    QTest::addColumn<bool>("byLink");
     QTest::addColumn<R2Client::ExistingFilePolicy>("policy");
     QTest::addColumn<QString>("arrives");
     QTest::addColumn<uint>("mode");
     const auto keepBoth = R2Client::ExistingFilePolicy::keepBoth;
     const uint usual = LocalFiles::usualFileMode();
-    QTest::newRow("free name") << QStringLiteral("c.txt") << false << keepBoth
+    QTest::newRow("free name") << QStringLiteral("c.txt") << false << false << keepBoth
                                << QStringLiteral("c.txt") << usual;
-    QTest::newRow("taken name") << QStringLiteral("c.txt") << true << keepBoth
+    QTest::newRow("taken name") << QStringLiteral("c.txt") << true << false << keepBoth
                                 << QStringLiteral("c 2.txt") << usual;
-    QTest::newRow("in a subfolder") << QStringLiteral("sub/c.txt") << true << keepBoth
+    QTest::newRow("taken by a link") << QStringLiteral("c.txt") << true << true << keepBoth
+                                     << QStringLiteral("c 2.txt") << usual;
+    QTest::newRow("in a subfolder") << QStringLiteral("sub/c.txt") << true << false << keepBoth
                                     << QStringLiteral("sub/c 2.txt") << usual;
-    QTest::newRow("replaced") << QStringLiteral("c.txt") << true
+    QTest::newRow("replaced") << QStringLiteral("c.txt") << true << false
                               << R2Client::ExistingFilePolicy::replace << QStringLiteral("c.txt")
                               << 0600u;
 }
@@ -59,13 +64,20 @@ void TstLinklessDownload::downloadsArriveByExclusiveCopy()
 {
     QFETCH(QString, relativePath);
     QFETCH(bool, taken);
+    QFETCH(bool, byLink);
     QFETCH(R2Client::ExistingFilePolicy, policy);
     QFETCH(QString, arrives);
     QFETCH(uint, mode);
     const QTemporaryDir root;
     const QByteArray data = TestFiles::pattern(3 * 1024 * 1024 + 17, 9);
-    if (taken)
+    const QTemporaryDir outside;
+    if (byLink) {
+        TestFiles::write(outside.filePath(QStringLiteral("target")), "old");
+        QVERIFY(
+            QFile::link(outside.filePath(QStringLiteral("target")), root.filePath(relativePath)));
+    } else if (taken) {
         TestFiles::write(root.filePath(relativePath), "old");
+    }
     FaultServer server;
     server.setFallback(FaultServer::Reply::ok(data, "application/octet-stream"));
     DownloadFolder folder(root.path());
@@ -88,6 +100,11 @@ void TstLinklessDownload::downloadsArriveByExclusiveCopy()
         expected.append(relativePath);
     }
     expected.sort();
+    // A planted link is neither followed nor replaced.
+    if (byLink) {
+        QVERIFY(QFileInfo(root.filePath(relativePath)).isSymLink());
+        QCOMPARE(TestFiles::read(outside.filePath(QStringLiteral("target"))), QByteArray("old"));
+    }
     // Nothing staged is left behind.
     QStringList found;
     for (const QString &sub : {QString(), QStringLiteral("sub")}) {
